@@ -1,0 +1,113 @@
+// The seam over the host: the only way any module touches files, the clock,
+// the environment, random numbers, other programs and the window system.
+// Every service receives an Env by reference when it is built and keeps it;
+// only main() makes the real one (see host_env.h).
+//
+// Paths are Windows paths ("C:\FileLoc"); the Env translates them. Every
+// failing call throws kav::Error with its kind and the host's message.
+#ifndef PLATFORM_ENV_H_
+#define PLATFORM_ENV_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kav {
+
+enum class ByteAccess { kRead, kReadWrite };
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // --- Files ---
+
+  // The name (last part only) of the first plain file that `pattern` finds:
+  // `*` and `?` may stand in its last part; folders and hidden files (a
+  // leading dot) are never found. nullopt when nothing matches; kPathNotFound
+  // when the folder or the drive does not exist.
+  virtual std::optional<std::string> FindFile(const std::string& pattern) = 0;
+  bool FileExists(const std::string& pattern) { return FindFile(pattern).has_value(); }
+
+  // kFileNotFound for a missing file.
+  virtual int64_t FileSize(const std::string& path) = 0;
+  virtual DateTime FileModified(const std::string& path) = 0;
+  // The modification date and time to the second, a space and the size; once
+  // this program has changed the file, also a space and the count of its
+  // changes, so that two states the program made never share a stamp.
+  virtual std::string FileStamp(const std::string& path) = 0;
+
+  virtual void DeleteFile(const std::string& path) = 0;
+  // A move within a volume. Fails (kAccessDenied) when `to` exists: it never
+  // replaces a file.
+  virtual void RenameFile(const std::string& from, const std::string& to) = 0;
+
+  // Reading lines; kFileNotFound for a missing file.
+  virtual std::unique_ptr<LineReader> OpenForInput(const std::string& path) = 0;
+  // Appending; a missing file is created.
+  virtual std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) = 0;
+  // Writing a fresh file: created, or emptied when it exists.
+  virtual std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) = 0;
+  // Bytes at a position. kReadWrite creates a missing file and empties nothing.
+  virtual std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
+                                                  ByteAccess access) = 0;
+  // How many files this Env has open now.
+  virtual int OpenFileCount() const = 0;
+
+  // Host path of a Windows path (kPathNotFound for a drive without a root),
+  // and the Windows name of a host path.
+  virtual std::string HostPath(const std::string& windows_path) const = 0;
+  virtual std::string WindowsPath(const std::string& host_path) const = 0;
+
+  // --- Clock ---
+
+  virtual DateTime Now() = 0;
+  // Seconds since midnight, single precision as the log lines show it.
+  virtual float SecondsSinceMidnight() = 0;
+
+  // --- Environment and program ---
+
+  virtual std::optional<std::string> GetEnvironment(const std::string& name) = 0;
+  // Folder of the program file as a Windows path, without a trailing "\"
+  // (a drive's root keeps its "\"); name of the program file without extension.
+  virtual std::string ProgramDir() = 0;
+  virtual std::string ProgramName() = 0;
+
+  // Numbers in [0, 1); the same seed gives the same sequence.
+  virtual void SeedRandom(double seed) = 0;
+  virtual double Random() = 0;
+
+  // Starts a program from a Windows command line without a shell and without
+  // waiting. `show` is the Windows show-window code.
+  virtual void StartProgram(const std::string& command_line, int show) = 0;
+
+  // --- Window system: callbacks the window fills in ---
+
+  using MessageBoxHandler = std::function<void(const std::string& title,
+                                               const std::string& text)>;
+  using YieldHandler = std::function<void()>;
+  void SetMessageBoxHandler(MessageBoxHandler handler) { message_box_ = std::move(handler); }
+  void SetYieldHandler(YieldHandler handler) { yield_ = std::move(handler); }
+
+  // A modal box with a warning icon and one OK button.
+  virtual void MessageBox(const std::string& title, const std::string& text) {
+    if (message_box_) message_box_(title, text);
+  }
+  // Lets pending window events run.
+  virtual void Yield() {
+    if (yield_) yield_();
+  }
+
+ private:
+  MessageBoxHandler message_box_;
+  YieldHandler yield_;
+};
+
+}  // namespace kav
+
+#endif  // PLATFORM_ENV_H_

@@ -1,0 +1,274 @@
+#include "platform/host_env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/error.h"
+
+namespace kav {
+
+namespace {
+
+std::optional<std::string> ProcessEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string Normal(const std::string& host_path) {
+  return std::filesystem::path(host_path).lexically_normal().string();
+}
+
+DateTime FromTm(const std::tm& tm) {
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Splits a Windows path into its folder part and its last part.
+std::pair<std::string, std::string> SplitLast(const std::string& path) {
+  size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) {
+    if (path.size() >= 2 && path[1] == ':') return {path.substr(0, 2), path.substr(2)};
+    return {"", path};
+  }
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+HostEnv::HostEnv(DriveMap drives, std::string program_host_dir, std::string program_name)
+    : drives_(std::move(drives)),
+      program_host_dir_(std::move(program_host_dir)),
+      program_name_(std::move(program_name)) {}
+
+HostEnv::~HostEnv() = default;
+
+std::unique_ptr<HostEnv> HostEnv::ForThisProgram() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string dir = ec ? std::filesystem::current_path(ec).string()
+                       : exe.parent_path().string();
+  if (auto override_dir = ProcessEnv("KAV_PROGRAM_DIR"); override_dir && !override_dir->empty()) {
+    dir = std::filesystem::absolute(*override_dir, ec).lexically_normal().string();
+  }
+  std::string name = exe.stem().string();
+  return std::make_unique<HostEnv>(DriveMap::FromEnvironment(ProcessEnv), dir, name);
+}
+
+std::string HostEnv::HostPath(const std::string& windows_path) const {
+  return drives_.ToHost(windows_path);
+}
+
+std::string HostEnv::WindowsPath(const std::string& host_path) const {
+  return drives_.ToWindows(host_path);
+}
+
+std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
+  auto [folder, last] = SplitLast(pattern);
+  if (last.empty()) return std::nullopt;
+  std::string host_folder = folder.empty() ? "." : HostPath(folder);
+  auto plain_file = [](const std::string& host, const std::string& name) {
+    struct stat st;
+    return name[0] != '.' && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  if (last.find_first_of("*?") == std::string::npos) {
+    std::string host = host_folder + (host_folder.back() == '/' ? "" : "/") + last;
+    if (plain_file(host, last)) return last;
+    return std::nullopt;
+  }
+  DIR* dir = ::opendir(host_folder.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw ErrorFromErrno(errno, pattern, host_folder);
+  }
+  std::optional<std::string> found;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name[0] == '.' || !WildcardMatch(last, name)) continue;
+    if (plain_file(host_folder + "/" + name, name)) {
+      found = name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+int64_t HostEnv::FileSize(const std::string& path) {
+  CheckFileOp(FileOp::kSize, path);
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
+  return st.st_size;
+}
+
+DateTime HostEnv::FileModified(const std::string& path) {
+  CheckFileOp(FileOp::kStamp, path);
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  return FromTm(tm);
+}
+
+std::string HostEnv::FileStamp(const std::string& path) {
+  CheckFileOp(FileOp::kStamp, path);
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  std::string stamp = DateTimeText(FromTm(tm)) + " " + std::to_string(st.st_size);
+  auto count = write_counts_.find(Normal(host));
+  if (count != write_counts_.end()) stamp += " " + std::to_string(count->second);
+  return stamp;
+}
+
+void HostEnv::DeleteFile(const std::string& path) {
+  CheckFileOp(FileOp::kDelete, path);
+  const std::string host = HostPath(path);
+  if (::unlink(host.c_str()) != 0) throw ErrorFromErrno(errno, path, host);
+  NoteWrite(host);
+}
+
+void HostEnv::RenameFile(const std::string& from, const std::string& to) {
+  CheckFileOp(FileOp::kRename, from);
+  const std::string host_from = HostPath(from);
+  const std::string host_to = HostPath(to);
+  if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    const int err = errno;
+    if (err == EEXIST) throw Error(ErrorKind::kAccessDenied, to + ": file already exists");
+    // Which of the two paths failed is not told; a missing source is the usual case.
+    struct stat st;
+    if (err == ENOENT && ::stat(host_from.c_str(), &st) == 0) {
+      throw ErrorFromErrno(err, to, host_to);
+    }
+    throw ErrorFromErrno(err, from, host_from);
+  }
+  NoteWrite(host_from);
+  NoteWrite(host_to);
+}
+
+int HostEnv::AllocateFileNumber() {
+  size_t number = 1;
+  while (number < numbers_in_use_.size() && numbers_in_use_[number]) ++number;
+  if (number >= numbers_in_use_.size()) numbers_in_use_.resize(number + 1);
+  numbers_in_use_[number] = true;
+  ++open_count_;
+  return static_cast<int>(number);
+}
+
+void HostEnv::ReleaseFileNumber(int number) {
+  if (number > 0 && static_cast<size_t>(number) < numbers_in_use_.size() &&
+      numbers_in_use_[number]) {
+    numbers_in_use_[number] = false;
+    --open_count_;
+  }
+}
+
+void HostEnv::NoteWrite(const std::string& host_path) { ++write_counts_[Normal(host_path)]; }
+
+std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
+  CheckFileOp(FileOp::kOpen, path);
+  std::string host = HostPath(path);
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) throw ErrorFromErrno(errno, path, host);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throw ErrorFromErrno(err, path, host);
+  }
+  return {fd, host};
+}
+
+std::unique_ptr<LineReader> HostEnv::OpenForInput(const std::string& path) {
+  auto [fd, host] = OpenHost(path, O_RDONLY);
+  return std::make_unique<LineReader>(owner(), fd, AllocateFileNumber(), path, host);
+}
+
+std::unique_ptr<TextWriter> HostEnv::OpenForAppend(const std::string& path) {
+  auto [fd, host] = OpenHost(path, O_WRONLY | O_CREAT | O_APPEND);
+  NoteWrite(host);
+  return std::make_unique<TextWriter>(owner(), fd, AllocateFileNumber(), path, host, 0);
+}
+
+std::unique_ptr<TextWriter> HostEnv::OpenForOutput(const std::string& path) {
+  auto [fd, host] = OpenHost(path, O_WRONLY | O_CREAT | O_TRUNC);
+  NoteWrite(host);
+  return std::make_unique<TextWriter>(owner(), fd, AllocateFileNumber(), path, host, 0);
+}
+
+std::unique_ptr<ByteFile> HostEnv::OpenForBinary(const std::string& path,
+                                                 ByteAccess access) {
+  const int flags = access == ByteAccess::kRead ? O_RDONLY : (O_RDWR | O_CREAT);
+  auto [fd, host] = OpenHost(path, flags);
+  if (access == ByteAccess::kReadWrite) NoteWrite(host);
+  return std::make_unique<ByteFile>(owner(), fd, AllocateFileNumber(), path, host);
+}
+
+DateTime HostEnv::Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return FromTm(tm);
+}
+
+float HostEnv::SecondsSinceMidnight() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  const double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec +
+                         static_cast<double>(ts.tv_nsec) / 1e9;
+  return static_cast<float>(seconds);
+}
+
+std::optional<std::string> HostEnv::GetEnvironment(const std::string& name) {
+  return ProcessEnv(name);
+}
+
+std::string HostEnv::ProgramDir() { return WindowsPath(program_host_dir_); }
+
+void HostEnv::SeedRandom(double seed) {
+  random_.seed(std::hash<double>{}(seed));
+}
+
+double HostEnv::Random() {
+  // 53 random bits: uniform in [0, 1) and never 1.
+  return static_cast<double>(random_() >> 11) * 0x1.0p-53;
+}
+
+}  // namespace kav

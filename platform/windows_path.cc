@@ -1,0 +1,157 @@
+#include "platform/windows_path.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/error.h"
+
+namespace kav {
+
+namespace {
+
+int DriveIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+// Host directory text without a trailing "/" (but "/" itself stays "/").
+std::string WithoutTrailingSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? "/" : cwd.string();
+}
+
+}  // namespace
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+DriveMap DriveMap::FromEnvironment(const Lookup& getenv) {
+  DriveMap map;
+  std::string data_home;
+  if (auto xdg = getenv("XDG_DATA_HOME"); xdg && !xdg->empty()) {
+    data_home = *xdg;
+  } else if (auto home = getenv("HOME"); home && !home->empty()) {
+    data_home = *home + "/.local/share";
+  } else {
+    data_home = "/tmp";
+  }
+  std::string drive_c = data_home + "/kav/drive_c";
+  map.SetRoot('C', drive_c);
+  map.SetRoot('Z', "/");
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (auto root = getenv(std::string("KAV_DRIVE_") + letter); root && !root->empty()) {
+      map.SetRoot(letter, *root);
+    }
+  }
+  // The default C: is ours to make; a configured root is the user's to make.
+  if (map.Root('C') == drive_c) {
+    std::error_code ec;
+    std::filesystem::create_directories(drive_c, ec);
+  }
+  return map;
+}
+
+void DriveMap::SetRoot(char letter, std::optional<std::string> host_dir) {
+  const int index = DriveIndex(letter);
+  if (index < 0) return;
+  if (host_dir) host_dir = WithoutTrailingSlash(*host_dir);
+  roots_[index] = std::move(host_dir);
+}
+
+std::optional<std::string> DriveMap::Root(char letter) const {
+  const int index = DriveIndex(letter);
+  if (index < 0) return std::nullopt;
+  return roots_[index];
+}
+
+std::string DriveMap::ToHost(const std::string& windows_path) const {
+  std::string rest;
+  std::string base;
+  const bool has_drive = windows_path.size() >= 2 && windows_path[1] == ':' &&
+                         DriveIndex(windows_path[0]) >= 0;
+  if (has_drive) {
+    auto root = Root(windows_path[0]);
+    if (!root) {
+      throw Error(ErrorKind::kPathNotFound, windows_path + ": no such drive");
+    }
+    base = *root;
+    rest = windows_path.substr(2);
+  } else if (!windows_path.empty() && IsPathSeparator(windows_path[0])) {
+    auto root = Root('Z');
+    if (!root) {
+      throw Error(ErrorKind::kPathNotFound, windows_path + ": no such drive");
+    }
+    base = *root;
+    rest = windows_path;
+  } else if (windows_path.find(':') != std::string::npos) {
+    throw Error(ErrorKind::kPathNotFound, windows_path + ": not a valid path");
+  } else {
+    rest = windows_path;
+  }
+  std::string host = base;
+  // Separators collapse as Windows reads them: "a\\b" is "a\b".
+  std::string part;
+  auto flush = [&] {
+    if (part.empty()) return;
+    if (!host.empty() && host.back() != '/') host += '/';
+    host += part;
+    part.clear();
+  };
+  bool rooted = has_drive || (!rest.empty() && IsPathSeparator(rest[0]));
+  for (char c : rest) {
+    if (IsPathSeparator(c)) {
+      flush();
+    } else {
+      part += c;
+    }
+  }
+  flush();
+  if (host.empty()) host = rooted ? "/" : ".";
+  if (has_drive && !rooted) {
+    // "C:name" is relative to the drive's current directory: take its root.
+    return host;
+  }
+  if (!rest.empty() && IsPathSeparator(rest.back()) && host.back() != '/') host += '/';
+  return host;
+}
+
+std::string DriveMap::ToWindows(const std::string& host_path) const {
+  std::string path = host_path;
+  if (path.empty() || path[0] != '/') {
+    path = CurrentDirectory() + "/" + path;
+  }
+  path = std::filesystem::path(path).lexically_normal().string();
+  path = WithoutTrailingSlash(path);
+  int best = -1;
+  size_t best_length = 0;
+  for (int i = 0; i < 26; ++i) {
+    if (!roots_[i]) continue;
+    const std::string& root = *roots_[i];
+    const bool inside = root == "/" || path == root ||
+                        (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                         path[root.size()] == '/');
+    if (!inside) continue;
+    // The deepest root wins; Z: (the host's root) only when nothing else holds it.
+    const size_t length = root == "/" ? 0 : root.size() + 1;
+    if (best < 0 || length > best_length) {
+      best = i;
+      best_length = length;
+    }
+  }
+  if (best < 0) throw Error(ErrorKind::kPathNotFound, host_path + ": on no drive");
+  const std::string& root = *roots_[best];
+  std::string rest = root == "/" ? path.substr(1) : (path == root ? "" : path.substr(root.size() + 1));
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  return std::string(1, static_cast<char>('A' + best)) + ":\\" + rest;
+}
+
+}  // namespace kav

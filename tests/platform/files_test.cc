@@ -1,0 +1,226 @@
+// Files through the test Env: the host file system under temporary drives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/error.h"
+#include "tests/support/test_env.h"
+
+namespace kav {
+namespace {
+
+using testing::TestEnv;
+
+ErrorKind KindOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no error";
+  return ErrorKind::kIoError;
+}
+
+TEST(LineReaderTest, LinesAndWhereTheyStart) {
+  const struct {
+    const char* bytes;
+    std::vector<std::string> lines;
+    std::vector<int64_t> starts;
+  } cases[] = {
+      {"a=1\r\nb=2\r\n", {"a=1", "b=2"}, {0, 5}},
+      {"a=1\nb=2", {"a=1", "b=2"}, {0, 4}},
+      {"a\r\n\r\nb", {"a", "", "b"}, {0, 3, 5}},
+      {"x\ry\r\n", {"x\ry"}, {0}},
+      {"", {}, {}},
+      {"\r\n", {""}, {0}},
+      {"last", {"last"}, {0}},
+      {"a\r", {"a\r"}, {0}},
+  };
+  TestEnv env;
+  for (const auto& c : cases) {
+    env.WriteFile("C:\\lines.txt", c.bytes);
+    auto reader = env.OpenForInput("C:\\lines.txt");
+    std::vector<std::string> lines;
+    std::vector<int64_t> starts;
+    while (!reader->AtEnd()) {
+      lines.push_back(reader->ReadLine());
+      starts.push_back(reader->LineStart());
+    }
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+    EXPECT_EQ(starts, c.starts) << c.bytes;
+    EXPECT_EQ(reader->Position(), static_cast<int64_t>(std::string(c.bytes).size()));
+    EXPECT_EQ(KindOf([&] { reader->ReadLine(); }), ErrorKind::kIoError);
+  }
+}
+
+TEST(LineReaderTest, LinesLongerThanOneChunk) {
+  TestEnv env;
+  const std::string long_line(200000, 'x');
+  env.WriteFile("C:\\big.txt", "a\r\n" + long_line + "\r\nb");
+  auto reader = env.OpenForInput("C:\\big.txt");
+  EXPECT_EQ(reader->ReadLine(), "a");
+  EXPECT_EQ(reader->ReadLine(), long_line);
+  EXPECT_EQ(reader->LineStart(), 3);
+  EXPECT_EQ(reader->ReadLine(), "b");
+  EXPECT_EQ(reader->LineStart(), 200005);
+  EXPECT_TRUE(reader->AtEnd());
+}
+
+TEST(FileNumberTest, LowestFreeFromOne) {
+  TestEnv env;
+  env.WriteFile("C:\\f", "x");
+  auto a = env.OpenForInput("C:\\f");
+  auto b = env.OpenForAppend("C:\\g");
+  auto c = env.OpenForBinary("C:\\f", ByteAccess::kRead);
+  EXPECT_EQ(a->number(), 1);
+  EXPECT_EQ(b->number(), 2);
+  EXPECT_EQ(c->number(), 3);
+  EXPECT_EQ(env.OpenFileCount(), 3);
+  b->Close();
+  EXPECT_EQ(env.OpenForInput("C:\\f")->number(), 2);  // closed again at once
+  a.reset();
+  EXPECT_EQ(env.OpenFileCount(), 1);
+  auto d = env.OpenForInput("C:\\f");
+  EXPECT_EQ(d->number(), 1);
+}
+
+TEST(WritersTest, AppendOutputAndBytes) {
+  TestEnv env;
+  {
+    auto out = env.OpenForAppend("C:\\log.txt");
+    out->WriteLine("one");
+    out->Close();
+  }
+  {
+    auto out = env.OpenForAppend("C:\\log.txt");
+    out->WriteLine("two");
+    out->Close();
+  }
+  EXPECT_EQ(env.ReadFile("C:\\log.txt"), "one\r\ntwo\r\n");
+  {
+    auto out = env.OpenForOutput("C:\\log.txt");
+    out->Write("new");
+    out->Close();
+  }
+  EXPECT_EQ(env.ReadFile("C:\\log.txt"), "new");
+
+  // Binary writing starts at the first byte and empties nothing.
+  env.WriteFile("C:\\dest.bin", "0123456789");
+  {
+    auto file = env.OpenForBinary("C:\\dest.bin", ByteAccess::kReadWrite);
+    file->Write("ab");
+    file->Seek(5);
+    file->Write("X");
+    EXPECT_EQ(file->Position(), 6);
+    EXPECT_EQ(file->Size(), 10);
+    char buffer[8];
+    EXPECT_EQ(file->Read(buffer, 8), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    file->Close();
+  }
+  EXPECT_EQ(env.ReadFile("C:\\dest.bin"), "ab234X6789");
+  auto created = env.OpenForBinary("C:\\new.bin", ByteAccess::kReadWrite);
+  created->Close();
+  EXPECT_EQ(env.ReadFile("C:\\new.bin"), "");
+}
+
+TEST(FindFileTest, PlainFilesWithWildcards) {
+  TestEnv env;
+  env.WriteFile("C:\\report.txt", "x");
+  env.WriteFile("C:\\.hidden", "x");
+  std::filesystem::create_directories(env.HostPath("C:\\folder"));
+  env.WriteFile("C:\\folder\\inner.dat", "x");
+  std::filesystem::create_directories(env.HostPath("C:\\empty"));
+  const struct {
+    const char* pattern;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"C:\\report.txt", "report.txt"},
+      {"C:\\REPORT.*", "report.txt"},
+      {"C:\\rep?rt.txt", "report.txt"},
+      {"C:\\*.txt", "report.txt"},
+      {"C:\\report.txt\\*", std::nullopt},
+      {"C:\\folder", std::nullopt},
+      {"C:\\folder\\*", "inner.dat"},
+      {"C:\\empty\\*", std::nullopt},
+      {"C:\\.hidden", std::nullopt},
+      {"C:\\.h*", std::nullopt},
+      {"C:\\missing.txt", std::nullopt},
+      {"C:\\nofolder\\x.txt", std::nullopt},
+      {"C:\\nofolder\\*", std::nullopt},
+      {"C:\\", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(env.FindFile(c.pattern), c.found) << c.pattern;
+  EXPECT_EQ(KindOf([&] { env.FindFile("Q:\\x"); }), ErrorKind::kPathNotFound);
+  EXPECT_EQ(KindOf([&] { env.FindFile("Q:\\*"); }), ErrorKind::kPathNotFound);
+}
+
+TEST(FileOpsTest, RenameNeverReplaces) {
+  TestEnv env;
+  env.WriteFile("C:\\a", "A");
+  env.WriteFile("C:\\b", "B");
+  EXPECT_EQ(KindOf([&] { env.RenameFile("C:\\a", "C:\\b"); }), ErrorKind::kAccessDenied);
+  EXPECT_EQ(env.ReadFile("C:\\a"), "A");
+  EXPECT_EQ(env.ReadFile("C:\\b"), "B");
+  env.RenameFile("C:\\a", "D:\\moved");
+  EXPECT_FALSE(env.Exists("C:\\a"));
+  EXPECT_EQ(env.ReadFile("D:\\moved"), "A");
+  EXPECT_EQ(KindOf([&] { env.RenameFile("C:\\a", "C:\\c"); }), ErrorKind::kFileNotFound);
+}
+
+TEST(FileOpsTest, FailuresCarryTheirKind) {
+  TestEnv env;
+  std::filesystem::create_directories(env.HostPath("C:\\dir"));
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    ErrorKind kind;
+  } cases[] = {
+      {"size of missing", [&] { env.FileSize("C:\\nope"); }, ErrorKind::kFileNotFound},
+      {"stamp of missing", [&] { env.FileStamp("C:\\nope"); }, ErrorKind::kFileNotFound},
+      {"delete missing", [&] { env.DeleteFile("C:\\nope"); }, ErrorKind::kFileNotFound},
+      {"open missing", [&] { env.OpenForInput("C:\\nope"); }, ErrorKind::kFileNotFound},
+      {"open in missing folder", [&] { env.OpenForInput("C:\\no\\x"); },
+       ErrorKind::kPathNotFound},
+      {"append in missing folder", [&] { env.OpenForAppend("C:\\no\\x"); },
+       ErrorKind::kPathNotFound},
+      {"open a folder", [&] { env.OpenForInput("C:\\dir"); }, ErrorKind::kAccessDenied},
+      {"write a folder", [&] { env.OpenForBinary("C:\\dir", ByteAccess::kReadWrite); },
+       ErrorKind::kAccessDenied},
+      {"delete a folder", [&] { env.DeleteFile("C:\\dir"); }, ErrorKind::kAccessDenied},
+      {"unmapped drive", [&] { env.OpenForInput("Q:\\x"); }, ErrorKind::kPathNotFound},
+      {"size on unmapped drive", [&] { env.FileSize("Q:\\x"); }, ErrorKind::kPathNotFound},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindOf(c.call), c.kind) << c.what;
+  EXPECT_EQ(env.OpenFileCount(), 0);
+}
+
+TEST(FileOpsTest, SizeDeleteAndStamp) {
+  TestEnv env;
+  env.WriteFile("C:\\f.txt", "hello");
+  EXPECT_EQ(env.FileSize("C:\\f.txt"), 5);
+  const std::string stamp = env.FileStamp("C:\\f.txt");
+  // "MM/DD/YYYY HH:MM:SS 5", then the count of this program's changes.
+  ASSERT_GE(stamp.size(), 21u);
+  EXPECT_EQ(stamp[2], '/');
+  EXPECT_EQ(stamp.substr(19, 3), " 5 ");
+
+  // Every change this program makes gives a new stamp, even within one second
+  // and at the same size.
+  auto file = env.OpenForBinary("C:\\f.txt", ByteAccess::kReadWrite);
+  const std::string opened = env.FileStamp("C:\\f.txt");
+  file->Write("j");
+  file->Close();
+  const std::string written = env.FileStamp("C:\\f.txt");
+  EXPECT_NE(stamp, written);
+  EXPECT_NE(opened, written);
+  EXPECT_EQ(env.FileSize("C:\\f.txt"), 5);
+  EXPECT_EQ(env.FileStamp("C:\\f.txt"), written);  // reading changes nothing
+
+  env.DeleteFile("C:\\f.txt");
+  EXPECT_FALSE(env.Exists("C:\\f.txt"));
+}
+
+}  // namespace
+}  // namespace kav

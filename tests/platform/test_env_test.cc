@@ -1,0 +1,100 @@
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace kav {
+namespace {
+
+using testing::TestEnv;
+
+TEST(TestEnvTest, FaultOnceThenAgainWorks) {
+  TestEnv env;
+  env.WriteFile("C:\\f", "a\r\nb\r\n");
+  env.FailAt(FileOp::kOpen, 2, ErrorKind::kAccessDenied);
+  env.OpenForInput("C:\\f");  // call 1
+  try {
+    env.OpenForInput("C:\\f");  // call 2
+    FAIL() << "no fault";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kAccessDenied);
+  }
+  EXPECT_NO_THROW(env.OpenForInput("C:\\f"));
+  EXPECT_EQ(env.CallCount(FileOp::kOpen), 3);
+  EXPECT_EQ(env.OpenFileCount(), 0);
+}
+
+TEST(TestEnvTest, PersistentFaultOnEveryLaterCall) {
+  TestEnv env;
+  env.WriteFile("C:\\f", "a\r\nb\r\nc\r\n");
+  auto reader = env.OpenForInput("C:\\f");
+  env.FailAt(FileOp::kRead, 2, ErrorKind::kIoError, /*persistent=*/true);
+  EXPECT_EQ(reader->ReadLine(), "a");
+  EXPECT_THROW(reader->ReadLine(), Error);
+  EXPECT_THROW(reader->ReadLine(), Error);
+  env.ClearFaults();
+  EXPECT_EQ(reader->ReadLine(), "b");  // a failed read consumes nothing
+}
+
+TEST(TestEnvTest, EveryFileOperationCanFail) {
+  TestEnv env;
+  env.WriteFile("C:\\f", "x");
+  const struct {
+    FileOp op;
+    std::function<void()> call;
+  } cases[] = {
+      {FileOp::kOpen, [&] { env.OpenForAppend("C:\\f"); }},
+      {FileOp::kRead, [&] { env.OpenForInput("C:\\f")->ReadLine(); }},
+      {FileOp::kWrite, [&] { env.OpenForAppend("C:\\f")->Write("y"); }},
+      {FileOp::kRename, [&] { env.RenameFile("C:\\f", "C:\\g"); }},
+      {FileOp::kDelete, [&] { env.DeleteFile("C:\\f"); }},
+      {FileOp::kSize, [&] { env.FileSize("C:\\f"); }},
+      {FileOp::kStamp, [&] { env.FileStamp("C:\\f"); }},
+  };
+  for (const auto& c : cases) {
+    env.FailAt(c.op, 1, ErrorKind::kIoError);
+    EXPECT_THROW(c.call(), Error) << static_cast<int>(c.op);
+    EXPECT_EQ(env.OpenFileCount(), 0);
+  }
+  EXPECT_EQ(env.ReadFile("C:\\f"), "x");
+}
+
+TEST(TestEnvTest, ClockAdvancesPastMidnight) {
+  TestEnv env;
+  env.SetNow(DateTime{2024, 12, 31, 23, 59, 59}, 0.25);
+  EXPECT_FLOAT_EQ(env.SecondsSinceMidnight(), 86399.25f);
+  env.Advance(1.0);
+  const DateTime now = env.Now();
+  EXPECT_EQ(DateText(now) + " " + TimeText(now), "01-01-2025 00:00:00");
+  EXPECT_FLOAT_EQ(env.SecondsSinceMidnight(), 0.25f);
+}
+
+TEST(TestEnvTest, ScriptedRandomThenSeededSequence) {
+  TestEnv env;
+  env.ScriptRandom({0.1, 0.9});
+  EXPECT_EQ(env.Random(), 0.1);
+  EXPECT_EQ(env.Random(), 0.9);
+  env.SeedRandom(42);
+  const double first = env.Random();
+  env.SeedRandom(42);
+  EXPECT_EQ(env.Random(), first);
+  EXPECT_GE(first, 0.0);
+  EXPECT_LT(first, 1.0);
+  EXPECT_EQ(env.seeds(), (std::vector<double>{42, 42}));
+}
+
+TEST(TestEnvTest, RecordsStartsBoxesAndEnvironment) {
+  TestEnv env;
+  env.StartProgram("C:\\Fexor.EXE", 1);
+  env.MessageBox("Title", "Text");
+  env.SetEnvironment("TEMP", "C:\\Temp");
+  ASSERT_EQ(env.starts().size(), 1u);
+  EXPECT_EQ(env.starts()[0].command_line, "C:\\Fexor.EXE");
+  ASSERT_EQ(env.message_boxes().size(), 1u);
+  EXPECT_EQ(env.GetEnvironment("TEMP"), "C:\\Temp");
+  EXPECT_EQ(env.GetEnvironment("TMP"), std::nullopt);
+  EXPECT_EQ(env.ProgramDir(), "C:\\Prog");
+  EXPECT_EQ(env.ProgramName(), "Vetrix");
+}
+
+}  // namespace
+}  // namespace kav
