@@ -1,0 +1,75 @@
+// The job's lists: a read-only view for the window, and the sorted list of
+// segments whose inserts and removals at a position cost O(log n).
+#ifndef WORKBENCH_ENGINE_SEGMENT_LIST_H_
+#define WORKBENCH_ENGINE_SEGMENT_LIST_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kav::engine {
+
+// The order of the sorted lists: byte by byte after mapping A-Z to a-z, as
+// unsigned bytes; a prefix comes before the longer entry. Negative, 0 or
+// positive like memcmp.
+int CompareSegments(std::string_view a, std::string_view b);
+
+class ListView {
+ public:
+  virtual ~ListView() = default;
+  virtual int64_t size() const = 0;
+  // REQUIRES: 0 <= position < size().
+  virtual std::string_view at(int64_t position) const = 0;
+};
+
+// A list kept in sorted order, where an entry equal to entries already in it
+// goes after them. All entries that will ever be inserted are known up front
+// (their final rank decides every position), so inserting, removing and
+// reading at a position all cost O(log n).
+class SegmentList : public ListView {
+ public:
+  SegmentList() = default;
+  // `entries` in the order they will be inserted.
+  explicit SegmentList(std::vector<std::string_view> entries);
+
+  int64_t size() const override { return count_; }
+  std::string_view at(int64_t position) const override;
+
+  // Inserts entries[index] (of the constructor's vector) at its sorted place
+  // and returns that position.
+  int64_t Insert(size_t index);
+  // Removes entries[index], which must be in the list; returns where it stood.
+  int64_t Remove(size_t index);
+  // The position entries[index] holds now. REQUIRES: it is in the list.
+  int64_t PositionOf(size_t index) const;
+  // Removes everything.
+  void Clear();
+
+ private:
+  void Add(size_t rank, int delta);
+  int64_t CountBefore(size_t rank) const;  // present entries with a lower rank
+
+  std::vector<std::string_view> by_rank_;  // entries in final sorted order
+  std::vector<uint32_t> rank_of_;          // insertion index -> rank
+  std::vector<int32_t> tree_;              // Fenwick tree of present ranks
+  int64_t count_ = 0;
+};
+
+// A list in the order entries were appended.
+class AppendList : public ListView {
+ public:
+  int64_t size() const override { return static_cast<int64_t>(entries_.size()); }
+  std::string_view at(int64_t position) const override { return entries_[position]; }
+  int64_t Append(std::string_view entry) {
+    entries_.push_back(entry);
+    return size() - 1;
+  }
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::vector<std::string_view> entries_;
+};
+
+}  // namespace kav::engine
+
+#endif  // WORKBENCH_ENGINE_SEGMENT_LIST_H_
