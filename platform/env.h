@@ -88,10 +88,12 @@ class Env {
 
   // --- Window system: callbacks the window fills in ---
 
-  using MessageBoxHandler = std::function<void(const std::string& title,
-                                               const std::string& text)>;
+  using MessageBoxHandler =
+      std::function<void(const std::string& title, const std::string& text)>;
   using YieldHandler = std::function<void()>;
-  void SetMessageBoxHandler(MessageBoxHandler handler) { message_box_ = std::move(handler); }
+  void SetMessageBoxHandler(MessageBoxHandler handler) {
+    message_box_ = std::move(handler);
+  }
   void SetYieldHandler(YieldHandler handler) { yield_ = std::move(handler); }
 
   // A modal box with a warning icon and one OK button.

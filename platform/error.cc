@@ -42,9 +42,9 @@ Error ErrorFromErrno(int err, const std::string& what, const std::string& host_p
   std::string message = what + ": " + std::strerror(err);
   switch (err) {
     case ENOENT:
-      return Error(ParentMissing(host_path) ? ErrorKind::kPathNotFound
-                                            : ErrorKind::kFileNotFound,
-                   message);
+      return Error(
+          ParentMissing(host_path) ? ErrorKind::kPathNotFound : ErrorKind::kFileNotFound,
+          message);
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

@@ -46,7 +46,9 @@ void OpenFile::RequireOpen() const {
   if (fd_ < 0) throw Error(ErrorKind::kIoError, windows_path_ + ": file is closed");
 }
 
-void OpenFile::Fail(int err) const { throw ErrorFromErrno(err, windows_path_, host_path_); }
+void OpenFile::Fail(int err) const {
+  throw ErrorFromErrno(err, windows_path_, host_path_);
+}
 
 void OpenFile::WriteAll(std::string_view bytes, int64_t offset) {
   while (!bytes.empty()) {
@@ -63,7 +65,8 @@ void OpenFile::WriteAll(std::string_view bytes, int64_t offset) {
 size_t OpenFile::ReadAt(char* buffer, size_t count, int64_t offset) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, buffer + done, count - done, offset + static_cast<int64_t>(done));
+    const ssize_t n =
+        ::pread(fd_, buffer + done, count - done, offset + static_cast<int64_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -82,8 +85,8 @@ bool LineReader::Fill() {
   next_ = 0;
   const size_t old_size = buffer_.size();
   buffer_.resize(old_size + kChunk);
-  const size_t n = ReadAt(buffer_.data() + old_size, kChunk,
-                          offset_ + static_cast<int64_t>(old_size));
+  const size_t n =
+      ReadAt(buffer_.data() + old_size, kChunk, offset_ + static_cast<int64_t>(old_size));
   buffer_.resize(old_size + n);
   if (n == 0) eof_ = true;
   return n > 0;

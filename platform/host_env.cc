@@ -50,7 +50,8 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
@@ -76,9 +77,10 @@ HostEnv::~HostEnv() = default;
 std::unique_ptr<HostEnv> HostEnv::ForThisProgram() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string dir = ec ? std::filesystem::current_path(ec).string()
-                       : exe.parent_path().string();
-  if (auto override_dir = ProcessEnv("KAV_PROGRAM_DIR"); override_dir && !override_dir->empty()) {
+  std::string dir =
+      ec ? std::filesystem::current_path(ec).string() : exe.parent_path().string();
+  if (auto override_dir = ProcessEnv("KAV_PROGRAM_DIR");
+      override_dir && !override_dir->empty()) {
     dir = std::filesystem::absolute(*override_dir, ec).lexically_normal().string();
   }
   std::string name = exe.stem().string();
@@ -169,7 +171,8 @@ void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
                   RENAME_NOREPLACE) != 0) {
     const int err = errno;
-    if (err == EEXIST) throw Error(ErrorKind::kAccessDenied, to + ": file already exists");
+    if (err == EEXIST)
+      throw Error(ErrorKind::kAccessDenied, to + ": file already exists");
     // Which of the two paths failed is not told; a missing source is the usual case.
     struct stat st;
     if (err == ENOENT && ::stat(host_from.c_str(), &st) == 0) {
@@ -198,7 +201,9 @@ void HostEnv::ReleaseFileNumber(int number) {
   }
 }
 
-void HostEnv::NoteWrite(const std::string& host_path) { ++write_counts_[Normal(host_path)]; }
+void HostEnv::NoteWrite(const std::string& host_path) {
+  ++write_counts_[Normal(host_path)];
+}
 
 std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
   CheckFileOp(FileOp::kOpen, path);
@@ -262,9 +267,7 @@ std::optional<std::string> HostEnv::GetEnvironment(const std::string& name) {
 
 std::string HostEnv::ProgramDir() { return WindowsPath(program_host_dir_); }
 
-void HostEnv::SeedRandom(double seed) {
-  random_.seed(std::hash<double>{}(seed));
-}
+void HostEnv::SeedRandom(double seed) { random_.seed(std::hash<double>{}(seed)); }
 
 double HostEnv::Random() {
   // 53 random bits: uniform in [0, 1) and never 1.

@@ -66,12 +66,14 @@ void HostEnv::StartProgram(const std::string& command_line, int /*show*/) {
   std::string program = HostPath(args[0]);
   if (!IsFile(program) && program.size() > 4) {
     std::string ext = program.substr(program.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : ext)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == ".EXE" && IsFile(program.substr(0, program.size() - 4))) {
       program.resize(program.size() - 4);
     }
   }
-  if (!IsFile(program)) throw Error(ErrorKind::kFileNotFound, args[0] + ": file not found");
+  if (!IsFile(program))
+    throw Error(ErrorKind::kFileNotFound, args[0] + ": file not found");
 
   std::vector<char*> argv;
   args[0] = program;
@@ -106,7 +108,8 @@ void HostEnv::StartProgram(const std::string& command_line, int /*show*/) {
   }
   int exec_error = 0;
   ssize_t got;
-  while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 &&
+         errno == EINTR) {
   }
   ::close(report[0]);
   if (got == static_cast<ssize_t>(sizeof exec_error)) {

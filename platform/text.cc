@@ -161,8 +161,7 @@ std::string TimeText(const DateTime& when) {
 }
 
 std::string DateTimeText(const DateTime& when) {
-  return Format("%02d/%02d/%04d", when.month, when.day, when.year) + " " +
-         TimeText(when);
+  return Format("%02d/%02d/%04d", when.month, when.day, when.year) + " " + TimeText(when);
 }
 
 std::string SecondFraction(float seconds_since_midnight) {

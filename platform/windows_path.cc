@@ -134,9 +134,10 @@ std::string DriveMap::ToWindows(const std::string& host_path) const {
   for (int i = 0; i < 26; ++i) {
     if (!roots_[i]) continue;
     const std::string& root = *roots_[i];
-    const bool inside = root == "/" || path == root ||
-                        (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                         path[root.size()] == '/');
+    const bool inside =
+        root == "/" || path == root ||
+        (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+         path[root.size()] == '/');
     if (!inside) continue;
     // The deepest root wins; Z: (the host's root) only when nothing else holds it.
     const size_t length = root == "/" ? 0 : root.size() + 1;
@@ -147,7 +148,8 @@ std::string DriveMap::ToWindows(const std::string& host_path) const {
   }
   if (best < 0) throw Error(ErrorKind::kPathNotFound, host_path + ": on no drive");
   const std::string& root = *roots_[best];
-  std::string rest = root == "/" ? path.substr(1) : (path == root ? "" : path.substr(root.size() + 1));
+  std::string rest =
+      root == "/" ? path.substr(1) : (path == root ? "" : path.substr(root.size() + 1));
   for (char& c : rest) {
     if (c == '/') c = '\\';
   }

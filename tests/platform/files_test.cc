@@ -190,7 +190,8 @@ TEST(FileOpsTest, FailuresCarryTheirKind) {
        ErrorKind::kAccessDenied},
       {"delete a folder", [&] { env.DeleteFile("C:\\dir"); }, ErrorKind::kAccessDenied},
       {"unmapped drive", [&] { env.OpenForInput("Q:\\x"); }, ErrorKind::kPathNotFound},
-      {"size on unmapped drive", [&] { env.FileSize("Q:\\x"); }, ErrorKind::kPathNotFound},
+      {"size on unmapped drive", [&] { env.FileSize("Q:\\x"); },
+       ErrorKind::kPathNotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(KindOf(c.call), c.kind) << c.what;
   EXPECT_EQ(env.OpenFileCount(), 0);

@@ -12,7 +12,8 @@ namespace kav::testing {
 namespace {
 
 std::string MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kav-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "kav-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
@@ -71,12 +72,14 @@ void TestEnv::SetNow(const DateTime& when, double fraction) {
 }
 
 void TestEnv::Advance(double seconds) {
-  double total = now_.hour * 3600.0 + now_.minute * 60.0 + now_.second + fraction_ + seconds;
+  double total =
+      now_.hour * 3600.0 + now_.minute * 60.0 + now_.second + fraction_ + seconds;
   while (total >= 86400.0) {
     total -= 86400.0;
     using namespace std::chrono;
-    sys_days day = year_month_day{year{now_.year}, month{static_cast<unsigned>(now_.month)},
-                                  std::chrono::day{static_cast<unsigned>(now_.day)}};
+    sys_days day =
+        year_month_day{year{now_.year}, month{static_cast<unsigned>(now_.month)},
+                       std::chrono::day{static_cast<unsigned>(now_.day)}};
     year_month_day next{day + days{1}};
     now_.year = static_cast<int>(next.year());
     now_.month = static_cast<int>(static_cast<unsigned>(next.month()));

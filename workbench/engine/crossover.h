@@ -22,7 +22,7 @@ enum class CrossMode { kEverything, kRandomly };
 
 // The job's inputs, taken once when it starts.
 struct JobInputs {
-  std::string file1;        // paths as the fields hold them
+  std::string file1;  // paths as the fields hold them
   std::string file2;
   std::string destination;
   double split_code = 255;  // numeric value; a byte matches when equal to it

@@ -42,6 +42,9 @@ class SegmentList : public ListView {
   int64_t Remove(size_t index);
   // The position entries[index] holds now. REQUIRES: it is in the list.
   int64_t PositionOf(size_t index) const;
+  // Final sorted rank of entries[index]: the order entries would have once
+  // all are in.
+  size_t RankOf(size_t index) const { return rank_of_[index]; }
   // Removes everything.
   void Clear();
 

@@ -1,0 +1,115 @@
+// The engine against the step-by-step job on thousands of generated inputs:
+// every event (list positions, pairs, overwrites, bar, yields), the lists,
+// the result and the destination's bytes must be the same.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/engine/job_fixtures.h"
+#include "tests/engine/reference_job.h"
+
+namespace kav::engine::testing {
+namespace {
+
+struct Case {
+  std::string file1, file2, destination;
+  double split_code;
+  CrossMode mode;
+  uint64_t coin_seed;
+};
+
+void ExpectSameAsReference(const Case& c, const std::string& label) {
+  JobInputs inputs{"f1", "f2", "dest", c.split_code, c.mode};
+  MemoryIo engine_io, reference_io;
+  for (MemoryIo* io : {&engine_io, &reference_io}) {
+    io->files["f1"] = c.file1;
+    io->files["f2"] = c.file2;
+    io->files["dest"] = c.destination;
+    io->generator.seed(c.coin_seed);
+  }
+  RecordingObserver engine_events, reference_events;
+  CrossoverJob job(inputs);
+  const JobOutcome outcome = job.Run(engine_io, engine_events);
+  ReferenceLists expected;
+  RunReferenceJob(inputs, reference_io, reference_events, expected);
+
+  ASSERT_TRUE(outcome.ok()) << label;
+  EXPECT_EQ(Entries(job.list(ListId::kSegList1)), expected.seg_list1) << label;
+  EXPECT_EQ(Entries(job.list(ListId::kSegList2)), expected.seg_list2) << label;
+  EXPECT_EQ(Entries(job.list(ListId::kLinkage1)), expected.linkage1) << label;
+  EXPECT_EQ(Entries(job.list(ListId::kLinkage2)), expected.linkage2) << label;
+  EXPECT_EQ(job.result(), expected.result) << label;
+  EXPECT_EQ(engine_io.files["dest"], reference_io.files["dest"]) << label;
+  EXPECT_EQ(engine_io.draws, reference_io.draws) << label;
+  ASSERT_EQ(engine_events.events.size(), reference_events.events.size()) << label;
+  for (size_t i = 0; i < engine_events.events.size(); ++i) {
+    ASSERT_EQ(engine_events.events[i], reference_events.events[i])
+        << label << " event " << i;
+  }
+}
+
+// Texts over a tiny alphabet, so segments repeat, overlap and chain.
+std::string RandomText(std::mt19937_64& random, const std::string& alphabet,
+                       size_t max_length) {
+  std::uniform_int_distribution<size_t> length(0, max_length);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::string text(length(random), ' ');
+  for (char& c : text) c = alphabet[pick(random)];
+  return text;
+}
+
+// A copy of `text` with a few bytes changed: many equal-length partners.
+std::string Mutate(std::mt19937_64& random, std::string text,
+                   const std::string& alphabet) {
+  if (text.empty()) return text;
+  std::uniform_int_distribution<size_t> at(0, text.size() - 1);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  const int changes = std::uniform_int_distribution<int>(0, 4)(random);
+  for (int i = 0; i < changes; ++i) text[at(random)] = alphabet[pick(random)];
+  return text;
+}
+
+TEST(EquivalenceTest, GeneratedInputs) {
+  const std::vector<std::string> alphabets = {
+      "abS", "aAbS", "aAbBSS", "aS", "abcdS", "abS\xff", std::string("a\0S", 3),
+  };
+  std::mt19937_64 random(20261212);
+  for (int round = 0; round < 4000; ++round) {
+    const std::string& alphabet = alphabets[round % alphabets.size()];
+    const size_t max_length = round % 3 == 0 ? 12 : (round % 3 == 1 ? 40 : 120);
+    Case c;
+    c.file1 = RandomText(random, alphabet, max_length);
+    c.file2 = round % 2 == 0 ? Mutate(random, c.file1, alphabet)
+                             : RandomText(random, alphabet, max_length);
+    c.destination = RandomText(random, "xyz", 2 * max_length);
+    c.split_code = static_cast<unsigned char>('S');
+    if (round % 17 == 0) c.split_code = static_cast<unsigned char>('a');
+    if (round % 23 == 0) c.split_code = 0;
+    if (round % 29 == 0) c.split_code = 255;
+    c.mode = round % 2 == 0 ? CrossMode::kEverything : CrossMode::kRandomly;
+    c.coin_seed = random();
+    ExpectSameAsReference(c, "round " + std::to_string(round));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(EquivalenceTest, ChainsOfReplacements) {
+  // Partners that create the next pair's segment, shapes that swap a split
+  // byte in or out at the start, and segments that are suffixes of others.
+  const Case cases[] = {
+      {"aSbSabSbbS", "bSaSbaSabS", "", 'S', CrossMode::kEverything, 1},
+      {"SaSaaSSaSS", "aaSSaSaaaS", "", 'S', CrossMode::kEverything, 2},
+      {"abSbSSbS", "SbSabSaS", "", 'S', CrossMode::kEverything, 3},
+      {"SbS", "abS", "", 'S', CrossMode::kEverything, 4},
+      {"abSbS", "SbSaS", "", 'S', CrossMode::kEverything, 5},
+      {"aaaSaaSaS", "baaSbaSbS", "", 'S', CrossMode::kEverything, 6},
+      {"aaaSaaSaS", "baaSbaSbS", "", 'S', CrossMode::kRandomly, 7},
+      {"ASaSAS", "bSBSaS", "", 'S', CrossMode::kEverything, 8},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ExpectSameAsReference(cases[i], "case " + std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace kav::engine::testing

@@ -1,0 +1,261 @@
+#include "workbench/engine/crossover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "workbench/engine/recombiner.h"
+
+namespace kav::engine {
+
+namespace {
+
+constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kWriteChunk = 1 << 16;
+
+// Reads a whole source. Throws kav::Error.
+std::string ReadAll(ByteSource& source, int64_t size_hint) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(std::max<int64_t>(size_hint, 0)));
+  for (;;) {
+    const size_t old_size = bytes.size();
+    bytes.resize(old_size + kReadChunk);
+    const size_t n = source.Read(bytes.data() + old_size, kReadChunk);
+    bytes.resize(old_size + n);
+    if (n == 0) break;
+  }
+  return bytes;
+}
+
+// The segments of `bytes`, in file order: each ends with the split byte and
+// is at least two bytes long; the bytes after the last one belong to none.
+std::vector<std::string_view> Segments(std::string_view bytes,
+                                       std::optional<unsigned char> split) {
+  std::vector<std::string_view> segments;
+  if (!split) return segments;
+  const char* data = bytes.data();
+  const char* end = data + bytes.size();
+  const char* start = data;
+  for (const char* p = data; (p = static_cast<const char*>(std::memchr(
+                                  p, *split, static_cast<size_t>(end - p)))) != nullptr;
+       ++p) {
+    if (p - start + 1 >= 2) {
+      segments.emplace_back(start, static_cast<size_t>(p - start + 1));
+      start = p + 1;
+    }
+  }
+  return segments;
+}
+
+}  // namespace
+
+std::optional<unsigned char> SplitByte(double split_code) {
+  if (!(split_code >= 0 && split_code <= 255) || std::floor(split_code) != split_code) {
+    return std::nullopt;
+  }
+  return static_cast<unsigned char>(split_code);
+}
+
+struct CrossoverJob::State {
+  std::string file1;
+  std::string file2;
+  std::vector<std::string_view> segments1;
+  std::vector<std::string_view> segments2;
+  SegmentList seg_list1;
+  SegmentList seg_list2;
+  AppendList linkage1;
+  AppendList linkage2;
+  std::unique_ptr<ByteSink> destination;
+  std::string pending;  // written bytes not yet handed to the destination
+  std::optional<Error> destination_error;
+
+  void WriteOut() {
+    if (pending.empty()) return;
+    if (destination && !destination_error) {
+      try {
+        destination->Write(pending);
+      } catch (const Error& e) {
+        destination_error = e;
+      }
+    }
+    pending.clear();
+  }
+};
+
+CrossoverJob::CrossoverJob(JobInputs inputs)
+    : inputs_(std::move(inputs)), state_(std::make_unique<State>()) {}
+
+CrossoverJob::~CrossoverJob() = default;
+
+const ListView& CrossoverJob::list(ListId id) const {
+  switch (id) {
+    case ListId::kSegList1:
+      return state_->seg_list1;
+    case ListId::kSegList2:
+      return state_->seg_list2;
+    case ListId::kLinkage1:
+      return state_->linkage1;
+    case ListId::kLinkage2:
+      return state_->linkage2;
+  }
+  return state_->seg_list1;
+}
+
+void CrossoverJob::FlushDestination() {
+  State& s = *state_;
+  s.WriteOut();
+  if (s.destination && !s.destination_error) {
+    try {
+      s.destination->Close();
+    } catch (const Error& e) {
+      s.destination_error = e;
+    }
+  }
+  s.destination.reset();
+}
+
+JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
+  State& s = *state_;
+  JobOutcome outcome;
+  const std::optional<unsigned char> split = SplitByte(inputs_.split_code);
+
+  // Steps 1-3: seed, open both sources, size the bar.
+  std::unique_ptr<ByteSource> source1, source2;
+  int64_t size1 = 0, size2 = 0;
+  try {
+    io.SeedFromClock();
+    source1 = io.OpenSource(inputs_.file1);
+    source2 = io.OpenSource(inputs_.file2);
+    size1 = source1->Size();
+    size2 = source2->Size();
+  } catch (const Error& e) {
+    outcome.source_error = e;
+    return outcome;
+  }
+  observer.BarScale(static_cast<double>(size1 + size2));
+
+  // Steps 4-5: cut each file into segments, each entering its list at its
+  // sorted place once its last byte has been read.
+  auto segment_pass = [&](ListId id, ByteSource& source, int64_t size, std::string& bytes,
+                          std::vector<std::string_view>& segments, SegmentList& list,
+                          int64_t fill_base) {
+    list = SegmentList();
+    observer.ListCleared(id);
+    bytes = ReadAll(source, size);
+    segments = Segments(bytes, split);
+    list = SegmentList(segments);
+    size_t next = 0;
+    const char* data = bytes.data();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (next < segments.size() &&
+          data + i == segments[next].data() + segments[next].size() - 1) {
+        observer.EntryInserted(id, list.Insert(next));
+        ++next;
+      }
+      observer.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(i) + 1));
+      observer.Yield();
+    }
+  };
+  try {
+    segment_pass(ListId::kSegList1, *source1, size1, s.file1, s.segments1, s.seg_list1,
+                 0);
+    segment_pass(ListId::kSegList2, *source2, size2, s.file2, s.segments2, s.seg_list2,
+                 size1);
+  } catch (const Error& e) {
+    outcome.source_error = e;
+    return outcome;
+  }
+  source2.reset();
+  source1.reset();
+
+  // Steps 6-7: link each file-1 segment, in sorted order, with the first
+  // file-2 segment of its length still in SegList2.
+  s.linkage1.Clear();
+  s.linkage2.Clear();
+  observer.ListCleared(ListId::kLinkage1);
+  observer.ListCleared(ListId::kLinkage2);
+  const int64_t count1 = s.seg_list1.size();
+  observer.BarScale(static_cast<double>(count1 - 1));
+  // File-2 segments by length, each group in sorted order.
+  std::unordered_map<size_t, std::vector<uint32_t>> by_length;
+  {
+    std::vector<uint32_t> order(s.segments2.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[s.seg_list2.RankOf(i)] = i;
+    for (uint32_t index : order) by_length[s.segments2[index].size()].push_back(index);
+  }
+  std::unordered_map<size_t, size_t> consumed;  // per length: how many taken
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  for (int64_t i = 0; i < count1; ++i) {
+    const std::string_view a = s.seg_list1.at(i);
+    auto group = by_length.find(a.size());
+    if (group != by_length.end()) {
+      size_t& taken = consumed[a.size()];
+      if (taken < group->second.size()) {
+        const uint32_t index = group->second[taken++];
+        const std::string_view partner = s.segments2[index];
+        if (partner != a) {
+          pairs.emplace_back(a, partner);
+          observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
+          observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
+        }
+        observer.EntryRemoved(ListId::kSegList2, s.seg_list2.Remove(index));
+      }
+    }
+    observer.BarFill(static_cast<double>(i));
+    observer.Yield();
+  }
+
+  // Step 8: the result text starts as a copy of file 1.
+  result_.clear();
+  observer.ResultCleared();
+  observer.BarScale(static_cast<double>(s.file1.size()));
+  result_ = s.file1;
+  for (size_t i = 0; i < result_.size(); ++i) {
+    observer.ResultAppended(std::string_view(result_).substr(i, 1));
+    observer.BarFill(static_cast<double>(i + 1));
+    observer.Yield();
+  }
+
+  // Step 9: put each partner in place of occurrences of its segment.
+  observer.BarScale(static_cast<double>(static_cast<int64_t>(pairs.size()) - 1));
+  if (!pairs.empty()) {
+    Recombiner recombiner(result_, *split, pairs);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      for (;;) {
+        const int64_t position = recombiner.FindFirst(k);
+        if (position < 0) break;
+        if (inputs_.mode != CrossMode::kEverything && !(io.Draw() < 0.5)) break;
+        recombiner.Replace(k, position);
+        observer.ResultOverwritten(position, pairs[k].second);
+      }
+      observer.BarFill(static_cast<double>(k));
+      observer.Yield();
+    }
+  }
+
+  // Step 10.
+  observer.ResultShown(result_);
+  observer.Yield();
+
+  // Steps 11-12: write from the destination's first byte; a destination
+  // that cannot be opened or written gets nothing more, the pass goes on.
+  try {
+    s.destination = io.OpenDestination(inputs_.destination);
+  } catch (const Error& e) {
+    s.destination_error = e;
+  }
+  observer.BarScale(static_cast<double>(result_.size()));
+  s.pending.reserve(kWriteChunk);
+  for (size_t i = 0; i < result_.size(); ++i) {
+    s.pending += result_[i];
+    if (s.pending.size() >= kWriteChunk) s.WriteOut();
+    observer.BarFill(static_cast<double>(i + 1));
+    observer.Yield();
+  }
+  FlushDestination();
+  outcome.destination_error = s.destination_error;
+  return outcome;
+}
+
+}  // namespace kav::engine

@@ -1,0 +1,95 @@
+#include "workbench/engine/segment_list.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace kav::engine {
+
+namespace {
+
+inline unsigned char Fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+}  // namespace
+
+int CompareSegments(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
+    const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+SegmentList::SegmentList(std::vector<std::string_view> entries) {
+  const size_t n = entries.size();
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  // Stable: of equal entries, the one inserted first ranks first, so a new
+  // entry goes after the equal ones already in the list.
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    return CompareSegments(entries[x], entries[y]) < 0;
+  });
+  by_rank_.resize(n);
+  rank_of_.resize(n);
+  for (size_t rank = 0; rank < n; ++rank) {
+    by_rank_[rank] = entries[order[rank]];
+    rank_of_[order[rank]] = static_cast<uint32_t>(rank);
+  }
+  tree_.assign(n + 1, 0);
+}
+
+void SegmentList::Add(size_t rank, int delta) {
+  for (size_t i = rank + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+  count_ += delta;
+}
+
+int64_t SegmentList::CountBefore(size_t rank) const {
+  int64_t sum = 0;
+  for (size_t i = rank; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  return sum;
+}
+
+std::string_view SegmentList::at(int64_t position) const {
+  // Descend the Fenwick tree to the rank holding the (position+1)-th entry.
+  size_t index = 0;
+  int64_t remaining = position + 1;
+  size_t step = 1;
+  while (step * 2 < tree_.size()) step *= 2;
+  for (; step > 0; step /= 2) {
+    const size_t next = index + step;
+    if (next < tree_.size() && tree_[next] < remaining) {
+      index = next;
+      remaining -= tree_[next];
+    }
+  }
+  return by_rank_[index];  // rank = (index + 1) - 1
+}
+
+int64_t SegmentList::Insert(size_t index) {
+  const size_t rank = rank_of_[index];
+  const int64_t position = CountBefore(rank);
+  Add(rank, +1);
+  return position;
+}
+
+int64_t SegmentList::Remove(size_t index) {
+  const size_t rank = rank_of_[index];
+  const int64_t position = CountBefore(rank);
+  Add(rank, -1);
+  return position;
+}
+
+int64_t SegmentList::PositionOf(size_t index) const {
+  return CountBefore(rank_of_[index]);
+}
+
+void SegmentList::Clear() {
+  std::fill(tree_.begin(), tree_.end(), 0);
+  count_ = 0;
+}
+
+}  // namespace kav::engine
