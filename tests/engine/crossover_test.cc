@@ -116,7 +116,7 @@ TEST(SplitCodeTest, CodesThatMatchNoByteCopyFile1) {
     const Finished done =
         RunJob(file1, "zz\xff", code, CrossMode::kEverything, "old-bytes-here");
     EXPECT_TRUE(done.seg_list1.empty()) << code;
-    EXPECT_EQ(done.destination, file1 + "s-here") << code;
+    EXPECT_EQ(done.destination, file1 + "es-here") << code;
   }
   // Split at 0 and at 255 both work.
   EXPECT_EQ(RunJob(std::string("a\0b\0", 4), "", 0).seg_list1.size(), 2u);
