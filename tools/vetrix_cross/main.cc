@@ -1,0 +1,206 @@
+// vetrix-cross: runs the crossover job from the command line.
+//
+//   vetrix-cross FILE1 FILE2 DEST [--split CODE] [--mode everything|random]
+//                [--seed N] [--lists PATH]
+//
+// Paths are read as the window reads them (Windows paths, or host paths).
+// Exit 0 on success, 1 when a file cannot be read or written, 2 on bad usage.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/host_env.h"
+#include "platform/text.h"
+#include "workbench/engine/crossover.h"
+#include "workbench/engine/env_job_io.h"
+
+namespace {
+
+using kav::engine::CrossMode;
+using kav::engine::CrossoverJob;
+using kav::engine::JobInputs;
+using kav::engine::ListId;
+
+constexpr const char* kUsage =
+    "usage: vetrix-cross FILE1 FILE2 DEST [--split CODE] [--mode everything|random] "
+    "[--seed N] [--lists PATH]";
+
+int UsageError(const std::string& why) {
+  std::fprintf(stderr, "vetrix-cross: %s\n%s\n", why.c_str(), kUsage);
+  return 2;
+}
+
+// The job's coins, seeded from --seed when given, else from the clock.
+class SeededIo : public kav::engine::EnvJobIo {
+ public:
+  SeededIo(kav::Env& env, std::optional<double> seed)
+      : EnvJobIo(env), env_(env), seed_(seed) {}
+  void SeedFromClock() override {
+    if (seed_) {
+      env_.SeedRandom(*seed_);
+    } else {
+      EnvJobIo::SeedFromClock();
+    }
+  }
+
+ private:
+  kav::Env& env_;
+  std::optional<double> seed_;
+};
+
+// A one-line progress bar on standard error: the pass and its percentage.
+class TerminalProgress : public kav::engine::JobObserver {
+ public:
+  void ListCleared(ListId id) override {
+    if (id == ListId::kSegList1) Start("Segmenting file 1");
+    if (id == ListId::kSegList2) Start("Segmenting file 2");
+    if (id == ListId::kLinkage1) Start("Linking");
+  }
+  void ResultCleared() override { Start("Reading file 1"); }
+  void BarScale(double total) override {
+    ++scales_;
+    if (scales_ == 4) Start("Recombining");
+    if (scales_ == 5) Start("Writing");
+    total_ = total;
+  }
+  void BarFill(double done) override {
+    if (done < next_) return;
+    const int percent =
+        total_ > 0 ? static_cast<int>(std::min(done / total_, 1.0) * 100) : 100;
+    if (percent != shown_) {
+      shown_ = percent;
+      std::fprintf(stderr, "\r%-18s %3d%%", pass_, percent);
+      std::fflush(stderr);
+    }
+    next_ = total_ > 0 ? done + total_ / 200 : done + 1;
+  }
+  void Finish() {
+    if (pass_[0] != '\0') std::fprintf(stderr, "\r%-18s %3d%%\n", pass_, 100);
+  }
+
+ private:
+  void Start(const char* pass) {
+    pass_ = pass;
+    shown_ = -1;
+    next_ = 0;
+  }
+
+  const char* pass_ = "";
+  int scales_ = 0;
+  double total_ = 0;
+  double next_ = 0;
+  int shown_ = -1;
+};
+
+std::string Json(const CrossoverJob& job) {
+  static const char* digits = "0123456789abcdef";
+  const std::pair<const char*, ListId> lists[] = {{"SegList1", ListId::kSegList1},
+                                                  {"SegList2", ListId::kSegList2},
+                                                  {"Linkage1", ListId::kLinkage1},
+                                                  {"Linkage2", ListId::kLinkage2}};
+  std::string out = "{";
+  for (const auto& [name, id] : lists) {
+    if (out.size() > 1) out += ", ";
+    out += "\"" + std::string(name) + "\": [";
+    const kav::engine::ListView& list = job.list(id);
+    for (int64_t i = 0; i < list.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += '"';
+      for (unsigned char c : list.at(i)) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+      }
+      out += '"';
+    }
+    out += "]";
+  }
+  return out + "}\n";
+}
+
+void WriteText(kav::Env& env, const std::string& path, const std::string& text) {
+  auto file = env.OpenForOutput(path);
+  file->Write(text);
+  file->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> positional;
+  JobInputs inputs;
+  std::optional<double> seed;
+  std::optional<std::string> lists_path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (arg == "--split" || arg == "--mode" || arg == "--seed" || arg == "--lists") {
+      const std::optional<std::string> v = value();
+      if (!v) return UsageError(arg + " needs a value");
+      try {
+        if (arg == "--split") {
+          inputs.split_code = kav::NumericValue(*v);
+        } else if (arg == "--seed") {
+          seed = kav::NumericValue(*v);
+        } else if (arg == "--lists") {
+          lists_path = *v;
+        } else if (*v == "everything") {
+          inputs.mode = CrossMode::kEverything;
+        } else if (*v == "random") {
+          inputs.mode = CrossMode::kRandomly;
+        } else {
+          return UsageError("unknown mode '" + *v + "'");
+        }
+      } catch (const kav::Error& e) {
+        return UsageError(arg + ": " + e.what());
+      }
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+      return UsageError("unknown option '" + arg + "'");
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 3) return UsageError("three paths are needed");
+  inputs.file1 = positional[0];
+  inputs.file2 = positional[1];
+  inputs.destination = positional[2];
+
+  std::unique_ptr<kav::HostEnv> env = kav::HostEnv::ForThisProgram();
+  SeededIo io(*env, seed);
+  CrossoverJob job(inputs);
+  kav::engine::JobObserver silent;
+  TerminalProgress progress;
+  const bool on_terminal = ::isatty(STDERR_FILENO) != 0;
+  const kav::engine::JobOutcome outcome = job.Run(
+      io, on_terminal ? static_cast<kav::engine::JobObserver&>(progress) : silent);
+  if (on_terminal) progress.Finish();
+
+  if (outcome.source_error) {
+    std::fprintf(stderr, "vetrix-cross: cannot read source %s\n",
+                 outcome.source_error->what());
+    return 1;
+  }
+  int status = 0;
+  if (outcome.destination_error) {
+    std::fprintf(stderr, "vetrix-cross: cannot write destination %s\n",
+                 outcome.destination_error->what());
+    status = 1;
+  }
+  if (lists_path) {
+    try {
+      WriteText(*env, *lists_path, Json(job));
+    } catch (const kav::Error& e) {
+      std::fprintf(stderr, "vetrix-cross: cannot write lists %s\n", e.what());
+      status = 1;
+    }
+  }
+  return status;
+}
