@@ -1,0 +1,29 @@
+// Texts of the job are bytes in the Windows-1250 code page; Qt holds UTF-16.
+// These are the only crossings between the two.
+#ifndef WORKBENCH_WINDOW_BYTE_TEXT_H_
+#define WORKBENCH_WINDOW_BYTE_TEXT_H_
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace kav::window {
+
+// The Windows-1250 character of each byte, as a field shows a text it was
+// given (control bytes stay control characters).
+QString DecodeText(std::string_view bytes);
+
+// The bytes of a field's text: each character that Windows-1250 holds becomes
+// its byte, any other becomes '?'.
+std::string EncodeText(const QString& text);
+
+// One visible character per byte, for the lists and the result box: the
+// Windows-1250 glyph, control bytes as their control pictures (U+2400...),
+// a soft hyphen as a hyphen and the five unassigned bytes as U+FFFD. Only for
+// showing: the job never sees this text.
+QString DisplayText(std::string_view bytes);
+QChar DisplayChar(unsigned char byte);
+
+}  // namespace kav::window
+
+#endif  // WORKBENCH_WINDOW_BYTE_TEXT_H_

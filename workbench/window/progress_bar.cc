@@ -1,0 +1,92 @@
+#include "workbench/window/progress_bar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/text.h"
+
+namespace kav::window {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int Component(float value) {
+  return static_cast<int>(std::clamp(RoundHalfEven(value), 0.0, 255.0));
+}
+
+void Paint(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+BarColours ColoursFor(float g) {
+  if (!(g >= 0.0f)) g = 0.0f;  // also NaN
+  if (g > 255.0f) g = 255.0f;
+  return {QColor(Component(255.0f - g), Component(g), 0),
+          QColor(0, Component(std::fabs(128.0f - g)), 0)};
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(1);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::TabFocus);
+  Paint(this, QColor(0, 128, 0));
+
+  fill_box_ = new QFrame(this);
+  fill_box_->setObjectName("PrB");
+  fill_box_->setFrameStyle(QFrame::NoFrame);
+  fill_box_->setAutoFillBackground(true);
+  fill_box_->setFocusPolicy(Qt::TabFocus);
+  Paint(fill_box_, QColor(255, 0, 0));
+  // Inside the sunken border, at the left edge; 15 x 255 twips.
+  fill_box_->setGeometry(1, 1, 1, 255 / kTwipsPerPixel);
+
+  // Until a job sets a scale, the scale is the box's inner width in twips.
+  scale_ = (8775.0 / kTwipsPerPixel - 2) * kTwipsPerPixel;
+  fill_ = 15;
+}
+
+void ProgressBar::SetScale(double total) {
+  EndPass();
+  no_total_ = !(total > 0);
+  if (!no_total_) scale_ = total;
+}
+
+void ProgressBar::SetFill(double done) {
+  if (no_total_ || done == fill_) return;
+  fill_ = done;
+  dirty_ = true;
+}
+
+void ProgressBar::EndPass() {
+  if (!no_total_) return;
+  no_total_ = false;
+  if (fill_ != scale_) {
+    fill_ = scale_;
+    dirty_ = true;
+  }
+}
+
+void ProgressBar::Refresh() {
+  if (!dirty_) return;
+  dirty_ = false;
+  const double share = std::clamp(fill_ / scale_, 0.0, 1.0);
+  const int width = static_cast<int>(std::lround(share * InnerWidth()));
+  fill_box_->resize(width, fill_box_->height());
+  recolour();
+}
+
+void ProgressBar::recolour() {
+  const float g = static_cast<float>(fill_) / static_cast<float>(scale_) * 255.0f;
+  const BarColours colours = ColoursFor(g);
+  Paint(fill_box_, colours.fill);
+  Paint(this, colours.bar);
+}
+
+int ProgressBar::InnerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
+
+}  // namespace kav::window

@@ -1,0 +1,464 @@
+#include "workbench/window/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/error.h"
+#include "platform/text.h"
+#include "workbench/engine/env_job_io.h"
+#include "workbench/window/byte_text.h"
+#include "workbench/window/guard.h"
+#include "workbench/window/list_model.h"
+#include "workbench/window/progress_bar.h"
+#include "workbench/window/result_box.h"
+
+namespace kav::window {
+namespace {
+
+using engine::ListId;
+
+// The event loop runs during a job when this much time has passed since it
+// last ran: a person cannot tell the difference, and a job of a million
+// steps does not pay for a million passes of the event loop.
+constexpr int64_t kEventSliceNs = 5'000'000;
+// Lists with many entries cost a layout pass each time they are published,
+// so they catch up less often than the bar and the result box.
+constexpr int64_t kListSliceNs = 100'000'000;
+// Reading the clock at every step would cost more than many steps do; the
+// stride between readings adapts so that one falls about every quarter to
+// whole millisecond.
+constexpr int64_t kClockMinNs = 250'000;
+constexpr int64_t kClockMaxNs = 1'000'000;
+constexpr int kMaxStride = 1 << 16;
+// The split code's Change chain settles after two rounds; a text that would
+// not settle stops here instead of recursing without end.
+constexpr int kMaxSplitCodeDepth = 8;
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+template <typename W>
+W* Make(QWidget* parent, const char* name) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+// A fixed-pitch font of 9 points in the manner of Fixedsys, with the fonts
+// this host is likely to have as fallbacks.
+QFont FixedsysFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"),
+                    QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"),
+                    QStringLiteral("Monospace")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSize(9);
+  return font;
+}
+
+// The other controls: a small sans-serif face, narrow enough for the captions
+// to fit the places the layout gives them.
+QFont ControlFont() {
+  QFont font;
+  font.setFamilies(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+       QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Sans Serif")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  return font;
+}
+
+QIcon WindowIcon() {
+  // Two strands crossing, in the bar's colours.
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(255, 0, 0), 4));
+  painter.drawLine(4, 4, 28, 28);
+  painter.setPen(QPen(QColor(0, 160, 0), 4));
+  painter.drawLine(4, 28, 28, 4);
+  return QIcon(pixmap);
+}
+
+// The character code of the first character of `text`; fails on an empty
+// text, which has none.
+int FirstCharacterCode(const std::string& text) {
+  if (text.empty()) throw Error(ErrorKind::kInvalidArgument, "Invalid procedure call");
+  return static_cast<unsigned char>(text[0]);
+}
+
+}  // namespace
+
+Window::Window(Env& env, SettingsStore& store, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      env_(env),
+      store_(store),
+      exit_([] { std::_Exit(0); }) {
+  setObjectName(QStringLiteral("Window"));
+  setWindowTitle(QStringLiteral("KAV Project"));
+  setWindowIcon(WindowIcon());
+  setFont(ControlFont());
+  setFixedSize(Px(9255), Px(4230));
+  BuildControls();
+  SetTabOrder();
+  ConnectHandlers();
+  clock_.start();
+}
+
+Window::~Window() = default;
+
+void Window::BuildControls() {
+  auto* frame1 = Make<QGroupBox>(this, "Frame1");
+  frame1->setTitle(QStringLiteral("Source files"));
+  Place(frame1, 120, 120, 4455, 855);
+  auto* label1 = Make<QLabel>(frame1, "Label1");
+  label1->setText(QStringLiteral("File 1:"));
+  Place(label1, 240, 240, 615, 255);
+  file1_ = Make<QLineEdit>(frame1, "File1");
+  file1_->setText(QStringLiteral("C:\\"));
+  Place(file1_, 840, 240, 3495, 285);
+  auto* label2 = Make<QLabel>(frame1, "Label2");
+  label2->setText(QStringLiteral("File 2:"));
+  Place(label2, 240, 480, 615, 255);
+  file2_ = Make<QLineEdit>(frame1, "File2");
+  file2_->setText(QStringLiteral("C:\\"));
+  Place(file2_, 840, 480, 3495, 285);
+
+  auto* frame3 = Make<QGroupBox>(this, "Frame3");
+  frame3->setTitle(QStringLiteral("Destination file"));
+  Place(frame3, 4680, 120, 4455, 855);
+  destination_ = Make<QLineEdit>(frame3, "Destination");
+  destination_->setText(QStringLiteral("C:\\"));
+  Place(destination_, 120, 360, 4215, 285);
+
+  auto* frame2 = Make<QGroupBox>(this, "Frame2");
+  frame2->setTitle(QStringLiteral("Process"));
+  Place(frame2, 120, 1080, 9015, 3015);
+  auto* label3 = Make<QLabel>(frame2, "Label3");
+  label3->setText(QStringLiteral("Split 'genes' at code:"));
+  Place(label3, 240, 360, 1695, 255);
+  split_code_ = Make<QLineEdit>(frame2, "SplitCode");
+  split_code_->setText(QStringLiteral(" 255"));
+  Place(split_code_, 1920, 360, 495, 285);
+  // Both lie in Frame2, so Qt's auto-exclusive buttons form one group; at
+  // design neither is selected.
+  everything_ = Make<QRadioButton>(frame2, "xEverything");
+  everything_->setText(QStringLiteral("Cross everything possible"));
+  Place(everything_, 2760, 360, 2295, 255);
+  randomly_ = Make<QRadioButton>(frame2, "Option2");
+  randomly_->setText(QStringLiteral("Cross randomly"));
+  Place(randomly_, 5160, 360, 2415, 255);
+  go_ = Make<QPushButton>(frame2, "xGo");
+  go_->setText(QStringLiteral("Go"));
+  Place(go_, 7680, 240, 1215, 495);
+
+  const QFont fixed = FixedsysFont();
+  struct ListPlace {
+    const char* label_name;
+    const char* caption;
+    int label_width;
+    const char* name;
+    int left;
+    QStringList design;
+  };
+  const ListPlace lists[] = {
+      {"Label4", "Segments of file 1:", 1935, "SegList1", 120, {"SegList1"}},
+      {"Label5", "Segments of file 2:", 1935, "SegList2", 2280, {"SegList2"}},
+      {"Label6", "Linkage:", 2295, "Linkage1", 4560, {}},
+      {nullptr, nullptr, 0, "Linkage2", 6720, {}},
+  };
+  QListView* views[4];
+  for (int i = 0; i < 4; ++i) {
+    const ListPlace& p = lists[i];
+    if (p.label_name != nullptr) {
+      auto* label = Make<QLabel>(frame2, p.label_name);
+      label->setText(QString::fromLatin1(p.caption));
+      Place(label, p.left, 840, p.label_width, 255);
+    }
+    auto* view = Make<QListView>(frame2, p.name);
+    Place(view, p.left, 1080, 2055, 510);
+    view->setFont(fixed);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTextElideMode(Qt::ElideNone);
+    models_[i] = new ListModel(p.design, this);
+    view->setModel(models_[i]);
+    views[i] = view;
+  }
+  seg_list1_ = views[0];
+  seg_list2_ = views[1];
+  linkage1_ = views[2];
+  linkage2_ = views[3];
+
+  auto* label7 = Make<QLabel>(frame2, "Label7");
+  label7->setText(QStringLiteral("Result:"));
+  Place(label7, 120, 1680, 3615, 255);
+  // Why a job stopped early; beside the result's label, empty otherwise.
+  job_status_ = Make<QLabel>(frame2, "JobStatus");
+  Place(job_status_, 3840, 1680, 5055, 255);
+  job_status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  job_status_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  result_ = Make<ResultBox>(frame2, "xResult");
+  result_->setFont(fixed);
+  Place(result_, 120, 1920, 8775, 615);
+  bar_ = Make<ProgressBar>(frame2, "PrBframe");
+  Place(bar_, 120, 2640, 8775, 255);
+}
+
+void Window::SetTabOrder() {
+  QWidget* order[] = {file1_,      file2_,  destination_, seg_list2_, seg_list1_,
+                      split_code_, go_,     linkage1_,    bar_,       bar_->fill_box(),
+                      linkage2_,   result_, everything_,  randomly_};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void Window::ConnectHandlers() {
+  connect(file1_, &QLineEdit::textChanged, this, &Window::onFile1Changed);
+  connect(file2_, &QLineEdit::textChanged, this, &Window::onFile2Changed);
+  connect(destination_, &QLineEdit::textChanged, this, &Window::onDestinationChanged);
+  connect(split_code_, &QLineEdit::textChanged, this, &Window::onSplitCodeChanged);
+  connect(everything_, &QRadioButton::toggled, this, &Window::onEverythingClicked);
+  connect(randomly_, &QRadioButton::toggled, this, &Window::onRandomlyClicked);
+  connect(go_, &QPushButton::clicked, this, &Window::runCrossover);
+  // A change of selection, by the user or by the program, is the lists'
+  // Click.
+  connect(linkage1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &Window::onLinkage1Clicked);
+  connect(linkage2_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &Window::onLinkage2Clicked);
+}
+
+ListModel* Window::list_model(ListId id) const { return models_[static_cast<int>(id)]; }
+
+// --- Handlers ---
+
+void Window::onFile1Changed() {
+  ShowExistence(file1_, true);
+  StoreText("File1", file1_);
+}
+
+void Window::onFile2Changed() {
+  ShowExistence(file2_, true);
+  StoreText("File2", file2_);
+}
+
+void Window::onDestinationChanged() {
+  ShowExistence(destination_, false);
+  StoreText("Destination", destination_);
+}
+
+void Window::ShowExistence(QLineEdit* field, bool bold_when_file) {
+  // One statement: a search that fails leaves the boldness as it was.
+  Guard([&] {
+    const std::string text = EncodeText(field->text());
+    const bool found = env_.FileExists(text);           // the text as a path
+    const bool folder = env_.FileExists(text + "\\*");  // a folder with files
+    const bool names_file = found && !folder;
+    QFont font = field->font();
+    font.setBold(names_file == bold_when_file);
+    field->setFont(font);
+  });
+}
+
+void Window::StoreText(const char* key, QLineEdit* field) {
+  Guard([&] { store_.Store(key, EncodeText(field->text())); });
+}
+
+void Window::onSplitCodeChanged() {
+  ++split_code_depth_;
+  const std::string text = EncodeText(split_code_->text());
+  double value = 0;
+  Guard([&] { value = NumericValue(text); });
+  if (value == 0) {
+    Guard([&] { SetSplitCodeText(std::to_string(FirstCharacterCode(Trim(text)))); });
+  } else {
+    Guard([&] { SetSplitCodeText(BlankNumberText(value)); });
+  }
+  StoreText("Split code", split_code_);
+  --split_code_depth_;
+}
+
+void Window::SetSplitCodeText(const std::string& text) {
+  const QString shown = DecodeText(text);
+  // Setting the text it already holds is no change and ends the chain.
+  if (shown == split_code_->text() || split_code_depth_ > kMaxSplitCodeDepth) return;
+  split_code_->setText(shown);  // runs this handler again, inside this one
+}
+
+void Window::onEverythingClicked(bool checked) {
+  if (checked) Guard([&] { store_.Store("Cross", "Everything"); });
+}
+
+void Window::onRandomlyClicked(bool checked) {
+  if (checked) Guard([&] { store_.Store("Cross", "Randomly"); });
+}
+
+void Window::onLinkage1Clicked() { SelectSamePosition(linkage1_, linkage2_); }
+
+void Window::onLinkage2Clicked() { SelectSamePosition(linkage2_, linkage1_); }
+
+void Window::SelectSamePosition(QListView* from, QListView* to) {
+  int position = -1;
+  Guard([&] {
+    for (const QModelIndex& index : from->selectionModel()->selectedIndexes()) {
+      if (position < 0 || index.row() < position) position = index.row();
+    }
+  });
+  if (position < 0) return;  // nothing selected: nothing happens
+  Guard([&] {
+    const QModelIndex target = to->model()->index(position, 0);
+    if (!target.isValid() || to->selectionModel()->isSelected(target)) return;
+    // Selecting it runs the other list's handler once; that one finds its
+    // entry already selected, and the chain ends.
+    to->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    to->scrollTo(target);
+  });
+}
+
+void Window::StoreWindowState() {
+  const Qt::WindowStates state = windowState();
+  const char* text = (state & Qt::WindowMinimized)   ? "1"
+                     : (state & Qt::WindowMaximized) ? "2"
+                                                     : "0";
+  Guard([&] { store_.Store("Window state", text); });
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  StoreWindowState();
+}
+
+void Window::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimising and restoring change the state without a new size.
+  if (event->type() == QEvent::WindowStateChange) StoreWindowState();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  emit unloading();
+  if (job_running_) {
+    // The job must not go on, and what it wrote must stay written.
+    Guard([&] { job_->FlushDestination(); });
+    exit_();
+  }
+  event->accept();
+}
+
+// --- The job ---
+
+void Window::runCrossover() {
+  // A second press while a job runs would start a job inside the job, on the
+  // same lists; it is ignored.
+  if (job_running_) return;
+
+  // The inputs are taken once: an edit made while the job runs is stored as
+  // always, and is used by the next job.
+  engine::JobInputs inputs;
+  Guard([&] { inputs.file1 = EncodeText(file1_->text()); });
+  Guard([&] { inputs.file2 = EncodeText(file2_->text()); });
+  Guard([&] { inputs.destination = EncodeText(destination_->text()); });
+  Guard([&] { inputs.split_code = NumericValue(EncodeText(split_code_->text())); });
+  inputs.mode = everything_->isChecked() ? engine::CrossMode::kEverything
+                                         : engine::CrossMode::kRandomly;
+
+  job_status_->clear();
+  job_ = std::make_shared<engine::CrossoverJob>(std::move(inputs));
+  job_running_ = true;
+  yield_stride_ = yield_countdown_ = 1;
+  events_run_ns_ = lists_shown_ns_ = clock_read_ns_ = clock_.nsecsElapsed();
+  engine::JobOutcome outcome;
+  Guard([&] {
+    engine::EnvJobIo io(env_);
+    outcome = job_->Run(io, *this);
+  });
+  job_running_ = false;
+  bar_->EndPass();
+  Publish(/*lists=*/true);
+  if (outcome.source_error) {
+    // The job ended before writing anything; say why, beside the result.
+    job_status_->setText(QStringLiteral("Stopped: ") +
+                         DecodeText(outcome.source_error->what()));
+    job_status_->setToolTip(job_status_->text());
+  }
+}
+
+void Window::ListCleared(ListId id) {
+  // From here on the list shows this job's entries; until now it showed the
+  // last job's.
+  const engine::ListView& list = job_->list(id);
+  list_model(id)->Attach(std::shared_ptr<const engine::ListView>(job_, &list));
+}
+
+void Window::EntryInserted(ListId id, int64_t position) {
+  list_model(id)->NoteInserted(position);
+}
+
+void Window::EntryRemoved(ListId id, int64_t) { list_model(id)->NoteRemoved(); }
+
+void Window::ResultCleared() { result_->Clear(); }
+
+void Window::ResultAppended(std::string_view bytes) { result_->Append(bytes); }
+
+void Window::ResultOverwritten(int64_t position, std::string_view bytes) {
+  result_->Overwrite(position, bytes);
+}
+
+void Window::ResultShown(std::string_view text) { result_->SetBytes(text); }
+
+void Window::BarScale(double total) { bar_->SetScale(total); }
+
+void Window::BarFill(double done) { bar_->SetFill(done); }
+
+void Window::Yield() {
+  if (--yield_countdown_ > 0) return;
+  const int64_t now = clock_.nsecsElapsed();
+  const int64_t since_reading = now - clock_read_ns_;
+  clock_read_ns_ = now;
+  if (since_reading < kClockMinNs && yield_stride_ < kMaxStride) yield_stride_ *= 2;
+  if (since_reading > kClockMaxNs && yield_stride_ > 1) yield_stride_ /= 2;
+  yield_countdown_ = yield_stride_;
+  if (now - events_run_ns_ < kEventSliceNs) return;
+
+  const bool lists = now - lists_shown_ns_ >= kListSliceNs;
+  if (lists) lists_shown_ns_ = now;
+  Publish(lists);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  events_run_ns_ = clock_read_ns_ = clock_.nsecsElapsed();
+}
+
+void Window::Publish(bool lists) {
+  if (lists) {
+    for (ListModel* model : models_) model->Publish();
+  }
+  result_->Refresh();
+  bar_->Refresh();
+}
+
+void ConnectEnvToWindowSystem(Env& env) {
+  env.SetYieldHandler([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  env.SetMessageBoxHandler([](const std::string& title, const std::string& text) {
+    QMessageBox::warning(nullptr, DecodeText(title), DecodeText(text));
+  });
+}
+
+}  // namespace kav::window
