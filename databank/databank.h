@@ -1,0 +1,131 @@
+// The databank service: named text files of "key=value" lines shared with
+// other programs on the machine, with small in-memory caches, in-place
+// rewriting of values, swap files for whole-file rewrites (which double as a
+// machine-wide lock) and an input/output log.
+//
+// One Databank holds the component's state for the whole run; it touches the
+// host only through the Env it is built on. Every failing file step throws
+// kav::Error unchanged to the caller; files opened by an operation are closed
+// on every path.
+#ifndef DATABANK_DATABANK_H_
+#define DATABANK_DATABANK_H_
+
+#include <cstdint>
+#include <string>
+
+#include "databank/caches.h"
+#include "databank/format.h"
+#include "platform/env.h"
+
+namespace kav {
+
+// The databank every program of the machine shares.
+inline constexpr const char* kMasterDatabank = "C:\\FileLoc";
+
+class Databank {
+ public:
+  explicit Databank(Env& env);
+  Databank(const Databank&) = delete;
+  Databank& operator=(const Databank&) = delete;
+
+  // --- Names and log ---
+
+  // The file path `name` stands for: relative names lie in the program folder
+  // once set-up has run; a name starting with "\" gets TempDir in front. The
+  // last name and its path are remembered. Runs InitDatabank first while
+  // TempDir is "" and no set-up is running.
+  std::string ResolveDatabankPath(const std::string& name);
+  // Appends one line to "Database_IO.log" in the program folder, whether
+  // logging is on or not.
+  void LogDatabankIO(const std::string& message);
+  // Starts a fresh log (rotated to "Database_IO.log.x", or deleted) and turns
+  // logging on. A failure leaves logging as it was.
+  void StartDatabankLog(bool rotate);
+
+  // --- Caches ---
+
+  // Modification time to the second, a space, the size (and this program's
+  // own write count, see Env::FileStamp), trimmed. kFileNotFound when missing.
+  std::string FileStamp(const std::string& path);
+  void ClearCaches();
+  void ForgetDatabank(const std::string& name);
+
+  // --- Reading and writing entries ---
+
+  // The trimmed value of `key` in the databank `name`; "" when the databank is
+  // missing or empty, or the key is absent or empty. An entry found with an
+  // empty value is removed from the file.
+  std::string Query(const std::string& name, const std::string& key);
+  // Writes `value` for `key`: nothing when already recorded, an appended line
+  // for a new key, the value written in place when it fits, else a rewrite
+  // through a swap file. A value that is empty after trimming removes the key.
+  void Set(const std::string& name, const std::string& key, const std::string& value);
+  void RemoveEntry(const std::string& name, const std::string& key);
+
+  // --- Swap files ---
+
+  // The swap path of the databank `name` (TempDir\DSP.<folder>.<file>.TMP),
+  // returned once no file lies there. A swap that stays longer than 7 seconds
+  // is taken for a leftover: it goes back to the databank's path when the
+  // databank is missing, else aside to a numbered name (swap path + ".1" ...).
+  // kInvalidArgument for a name without a folder part.
+  std::string AllocateSwap(const std::string& name);
+
+  // --- Set-up ---
+
+  // Finds TempDir (master databank, then KAV, TEMP, TMP, the program folder;
+  // a value not found in the master databank is stored there) and the run path.
+  void InitDatabank();
+
+  // --- State ---
+
+  const std::string& TempDir() const { return temp_dir_; }
+  const std::string& DatabankRunPath() const { return run_path_; }
+  bool DatabankLogging() const { return logging_; }
+  bool DatabankInitializing() const { return initializing_; }
+  const std::string& LastDatabankName() const { return last_name_; }
+  const std::string& LastDatabankPath() const { return last_path_; }
+  // The five caches; the line and serial operations fill their own.
+  DatabankCaches& caches() { return caches_; }
+  const DatabankCaches& caches() const { return caches_; }
+
+ private:
+  // File numbers of the standard method, shown in Set's log lines.
+  struct RewriteNumbers {
+    int new_file = 0;
+    int swap_file = 0;
+  };
+
+  // Rewrites the databank through its swap file without the lines of `key`,
+  // then appends key=value (both trimmed) unless `value` is "".
+  RewriteNumbers StandardMethod(const std::string& name, const std::string& path,
+                                const std::string& key, const std::string& value);
+  // Puts the swap file back under the databank's name after a failed rewrite.
+  void RestoreFromSwap(const std::string& path, const std::string& swap);
+  // What a time-out does with a leftover swap file; returns the log line
+  // telling where its content went.
+  std::string SettleStaleSwap(const std::string& name, const std::string& swap);
+  // Looks for `key` in the read or write cache: the answering slot or nullptr.
+  // `stamp` is taken once, when a slot first needs it.
+  const PathSlot* LookUp(const CacheRing<PathSlot>& cache, const std::string& path,
+                         const std::string& key, const std::string* value,
+                         std::string& stamp);
+  void Log(const std::string& message) {
+    if (logging_) LogDatabankIO(message);
+  }
+  const std::string& LogPath();
+
+  Env& env_;
+  std::string temp_dir_;
+  std::string run_path_;
+  bool logging_ = false;
+  bool initializing_ = false;
+  std::string last_name_;
+  std::string last_path_;
+  DatabankCaches caches_;
+  std::string log_path_;  // worked out on first use
+};
+
+}  // namespace kav
+
+#endif  // DATABANK_DATABANK_H_

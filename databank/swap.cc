@@ -1,0 +1,147 @@
+// Swap files: the whole-file rewrite of a databank and the wait on a swap
+// file that another program holds.
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "databank/databank.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace kav {
+
+namespace {
+
+// How long a swap file may stand before it is taken for a leftover.
+constexpr float kSwapTimeout = 7.0f;
+
+// The folder part of a swap name: the databank's folder, "Root" for the master
+// databank and for an empty folder. A drive alone ("C:") cannot stand in a
+// file name, so its ":" becomes "_".
+std::string SwapFolder(const std::string& name) {
+  if (name == kMasterDatabank) return "Root";
+  const size_t cut = name.rfind('\\');
+  if (cut == std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument, name + ": databank name without a folder");
+  }
+  const std::string dir = name.substr(0, cut);
+  const size_t last = dir.rfind('\\');
+  std::string folder = last == std::string::npos ? dir : dir.substr(last + 1);
+  if (folder.empty()) return "Root";
+  if (folder.size() == 2 && folder[1] == ':') folder[1] = '_';
+  return folder;
+}
+
+}  // namespace
+
+std::string Databank::AllocateSwap(const std::string& name) {
+  const std::string folder = SwapFolder(name);
+  const std::string file = env_.FindFile(ResolveDatabankPath(name)).value_or("");
+  const std::string swap = temp_dir_ + "\\DSP." + folder + "." + file + ".TMP";
+
+  bool conflict = false;
+  float start = 0;
+  float last_report = 0;  // the first conflict is reported at once
+  while (env_.FileExists(swap)) {
+    const float now = env_.SecondsSinceMidnight();
+    if (!conflict) {
+      conflict = true;
+      start = now;
+    }
+    if (now - last_report > 1.0f) {
+      Log("!!! Swap conflict [" + swap + "] Waiting...");
+      last_report = static_cast<float>(RoundHalfEven(now));
+    }
+    if (std::fabs(now - start) > kSwapTimeout) {
+      // Written whether logging is on or not: a leftover was moved.
+      const std::string where = SettleStaleSwap(name, swap);
+      LogDatabankIO("!!! Swap conflict [" + swap + "] TIMEOUT. File removed.");
+      LogDatabankIO(where);
+      conflict = false;  // a swap that appears next gets its own 7 seconds
+      continue;
+    }
+    // The program we wait for needs the processor to finish its rewrite.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  Log("Database [" + name + "] ==>> allocated swap [" + swap + "]");
+  return swap;
+}
+
+std::string Databank::SettleStaleSwap(const std::string& name, const std::string& swap) {
+  // The swap may hold the only full copy of the databank: it is never deleted.
+  const std::string path = ResolveDatabankPath(name);
+  if (!env_.FileExists(path)) {
+    env_.RenameFile(swap, path);
+    return "!!! Swap conflict [" + swap + "] content moved back to [" + path + "]";
+  }
+  std::string aside;
+  for (int n = 1;; ++n) {
+    aside = swap + "." + std::to_string(n);
+    if (!env_.FileExists(aside)) break;
+  }
+  env_.RenameFile(swap, aside);
+  return "!!! Swap conflict [" + swap + "] content kept in [" + aside + "]";
+}
+
+Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
+                                                  const std::string& path,
+                                                  const std::string& key,
+                                                  const std::string& value) {
+  RewriteNumbers numbers;
+  const std::string swap = AllocateSwap(name);
+  if (!env_.FileExists(path)) {
+    // Nothing was moved to the swap path; a file there belongs to another
+    // program's rewrite and is left alone.
+    if (!value.empty()) {
+      auto out = env_.OpenForAppend(path);
+      out->WriteLine(Trim(key) + "=" + Trim(value));
+      out->Close();
+    }
+    throw Error(ErrorKind::kFileNotFound, swap + ": no swap file was made");
+  }
+
+  // Fails when the swap path was taken meanwhile: rename never replaces.
+  env_.RenameFile(path, swap);
+  try {
+    {
+      auto out = env_.OpenForAppend(path);
+      numbers.new_file = out->number();
+      auto in = env_.OpenForInput(swap);
+      numbers.swap_file = in->number();
+      while (!in->AtEnd()) {
+        const std::string line = in->ReadLine();
+        const std::string text = Trim(line);
+        if (text.empty() || text.front() == '=' || text.back() == '=') continue;
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && eq != 0 && EqualKeys(KeyOfLine(line), key))
+          continue;
+        out->WriteLine(line);
+      }
+      in->Close();
+      out->Close();
+    }
+    if (!value.empty()) {
+      auto out = env_.OpenForAppend(path);
+      out->WriteLine(Trim(key) + "=" + Trim(value));
+      out->Close();
+    }
+    env_.DeleteFile(swap);
+  } catch (const Error&) {
+    RestoreFromSwap(path, swap);
+    throw;
+  }
+  return numbers;
+}
+
+void Databank::RestoreFromSwap(const std::string& path, const std::string& swap) {
+  try {
+    if (env_.FileExists(path)) env_.DeleteFile(path);
+    env_.RenameFile(swap, path);
+  } catch (const Error&) {
+    // The caller must see the first error. The swap still holds the previous
+    // content; the next rewrite's time-out moves it back or aside.
+  }
+}
+
+}  // namespace kav
