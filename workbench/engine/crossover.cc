@@ -17,7 +17,7 @@ constexpr size_t kWriteChunk = 1 << 16;
 // Reads a whole source. Throws kav::Error.
 std::string ReadAll(ByteSource& source, int64_t size_hint) {
   std::string bytes;
-  bytes.reserve(static_cast<size_t>(std::max<int64_t>(size_hint, 0)));
+  bytes.reserve(static_cast<size_t>(std::max<int64_t>(size_hint, 0)) + kReadChunk);
   for (;;) {
     const size_t old_size = bytes.size();
     bytes.resize(old_size + kReadChunk);

@@ -4,20 +4,22 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <unordered_map>
 
 namespace kav::engine {
 
 namespace {
 
-// Polynomial hashes modulo the Mersenne prime 2^61 - 1.
+// Polynomial hashes modulo the Mersenne prime 2^61 - 1, built from the last
+// byte backwards: hash(c + s) = c * base^|s| + hash(s).
 constexpr uint64_t kModulus = (uint64_t{1} << 61) - 1;
+constexpr uint32_t kFirstLevel = 4;
 
 __extension__ typedef unsigned __int128 Wide;
 
 uint64_t MulMod(uint64_t a, uint64_t b) {
   const Wide product = static_cast<Wide>(a) * b;
-  uint64_t r =
-      static_cast<uint64_t>(product & kModulus) + static_cast<uint64_t>(product >> 61);
+  uint64_t r = static_cast<uint64_t>(product & kModulus) + static_cast<uint64_t>(product >> 61);
   if (r >= kModulus) r -= kModulus;
   return r;
 }
@@ -28,21 +30,59 @@ uint64_t AddMod(uint64_t a, uint64_t b) {
   return r;
 }
 
-bool IsPowerOfTwo(size_t n) { return n >= 4 && (n & (n - 1)) == 0; }
+bool IsLevel(size_t n) { return n >= kFirstLevel && (n & (n - 1)) == 0; }
 
 }  // namespace
 
-Recombiner::Recombiner(
-    std::string& text, unsigned char split,
-    const std::vector<std::pair<std::string_view, std::string_view>>& pairs)
-    : text_(text), split_(split), pairs_(pairs) {
+HashIndex::HashIndex(size_t expected) {
+  size_t capacity = 16;
+  while (capacity < expected * 2) capacity *= 2;
+  slots_.assign(capacity, Slot{0, 0, 0});
+  mask_ = capacity - 1;
+}
+
+uint32_t HashIndex::Find(uint32_t length, uint64_t hash) const {
+  for (size_t i = Home(length, hash);; i = (i + 1) & mask_) {
+    const Slot& slot = slots_[i];
+    if (slot.length == 0) return kAbsent;
+    if (slot.length == length && slot.hash == hash) return slot.value;
+  }
+}
+
+uint32_t HashIndex::Insert(uint32_t length, uint64_t hash, uint32_t value) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  for (size_t i = Home(length, hash);; i = (i + 1) & mask_) {
+    Slot& slot = slots_[i];
+    if (slot.length == 0) {
+      slot = Slot{hash, length, value};
+      ++used_;
+      return value;
+    }
+    if (slot.length == length && slot.hash == hash) return slot.value;
+  }
+}
+
+void HashIndex::Grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(old.size() * 2, Slot{0, 0, 0});
+  mask_ = slots_.size() - 1;
+  used_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.length != 0) Insert(slot.length, slot.hash, slot.value);
+  }
+}
+
+Recombiner::Recombiner(std::string& text, unsigned char split,
+                       const std::vector<std::pair<std::string_view, std::string_view>>& pairs)
+    : text_(text), split_(split), pairs_(pairs), by_hash_(pairs.size()), levels_(pairs.size()) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
   // depend on it.
   std::random_device device;
-  base_ = (static_cast<uint64_t>(device()) << 21 | device()) % (kModulus - 257) + 257;
+  base_ = (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
 
-  std::unordered_map<std::string_view, uint32_t> pattern_of_bytes;
+  std::unordered_map<std::string_view, uint32_t> pattern_of_bytes(pairs.size());
   pattern_of_pair_.reserve(pairs.size());
   for (size_t k = 0; k < pairs.size(); ++k) {
     auto [it, added] =
@@ -56,31 +96,14 @@ Recombiner::Recombiner(
   powers_.resize(max_length_ + 1);
   powers_[0] = 1;
   for (size_t i = 1; i <= max_length_; ++i) powers_[i] = MulMod(powers_[i - 1], base_);
-  has_length_.assign(max_length_ + 1, false);
-
-  for (uint32_t id = 0; id < patterns_.size(); ++id) {
-    const std::string_view bytes = patterns_[id].bytes;
-    // Hash from the last byte backwards, as the text is scanned.
-    uint64_t hash = 0;
-    for (size_t len = 1; len <= bytes.size(); ++len) {
-      const auto c = static_cast<unsigned char>(bytes[bytes.size() - len]);
-      hash = AddMod(MulMod(c, powers_[len - 1]), hash);
-      if (len < bytes.size() && IsPowerOfTwo(len)) {
-        suffixes_.insert({static_cast<uint32_t>(len), hash});
-      }
-    }
-    has_length_[bytes.size()] = true;
-    auto [it, added] =
-        by_hash_.emplace(std::pair{static_cast<uint32_t>(bytes.size()), hash}, id);
-    if (!added && it->second != id) brute_force_ = true;
-  }
+  for (uint32_t id = 0; id < patterns_.size() && !brute_force_; ++id) AddPattern(id);
   if (brute_force_) return;
 
-  const int64_t n = static_cast<int64_t>(text_.size());
   const char* data = text_.data();
+  const char* end = data + text_.size();
   for (const char* p = data;
-       (p = static_cast<const char*>(
-            std::memchr(p, split_, static_cast<size_t>(data + n - p)))) != nullptr;
+       (p = static_cast<const char*>(std::memchr(p, split_, static_cast<size_t>(end - p)))) !=
+       nullptr;
        ++p) {
     IndexEndingAt(p - data);
   }
@@ -90,31 +113,63 @@ Recombiner::Recombiner(
   building_ = false;
 }
 
+void Recombiner::AddPattern(uint32_t id) {
+  const std::string_view bytes = patterns_[id].bytes;
+  const auto length = static_cast<uint32_t>(bytes.size());
+  uint64_t hash = 0;
+  for (uint32_t len = 1; len <= length; ++len) {
+    const auto c = static_cast<unsigned char>(bytes[length - len]);
+    hash = AddMod(MulMod(c, powers_[len - 1]), hash);
+    if (len < length && IsLevel(len)) {
+      const uint32_t index =
+          levels_.Insert(len, hash, static_cast<uint32_t>(level_info_.size()));
+      if (index == level_info_.size()) level_info_.emplace_back();
+      Level& level = level_info_[index];
+      if (length <= 2 * len) {
+        if (std::find(level.lengths.begin(), level.lengths.end(), length) ==
+            level.lengths.end()) {
+          level.lengths.push_back(length);
+        }
+      } else {
+        level.longer = true;
+      }
+    }
+  }
+  if (by_hash_.Insert(length, hash, id) != id) brute_force_ = true;
+}
+
+void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
+  const uint32_t id = by_hash_.Find(length, hash);
+  if (id == HashIndex::kAbsent) return;
+  Pattern& pattern = patterns_[id];
+  if (pattern.last_use < current_pair_) return;
+  pattern.heap.push_back(start);
+  if (!building_) std::push_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
+}
+
 void Recombiner::IndexEndingAt(int64_t end) {
   if (static_cast<unsigned char>(text_[end]) != split_) return;
   uint64_t hash = split_;
-  size_t len = 1;
+  uint32_t len = 1;
+  // Below the first level every length is tried; past it only the lengths
+  // that the last level's suffix allows.
+  const std::vector<uint32_t>* allowed = nullptr;
   for (int64_t i = end - 1; i >= 0 && len < max_length_; --i) {
     const auto c = static_cast<unsigned char>(text_[i]);
     ++len;
     hash = AddMod(MulMod(c, powers_[len - 1]), hash);
-    if (has_length_[len]) {
-      auto it = by_hash_.find({static_cast<uint32_t>(len), hash});
-      if (it != by_hash_.end()) {
-        Pattern& pattern = patterns_[it->second];
-        if (pattern.last_use >= current_pair_) {
-          pattern.heap.push_back(i);
-          if (!building_) {
-            std::push_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
-          }
-        }
-      }
+    if (allowed == nullptr ||
+        std::find(allowed->begin(), allowed->end(), len) != allowed->end()) {
+      Candidate(len, hash, i);
     }
     // A second split byte ends every segment-shaped span.
     if (c == split_) break;
-    if (IsPowerOfTwo(len) && len < max_length_ &&
-        !suffixes_.contains({static_cast<uint32_t>(len), hash})) {
-      break;
+    if (IsLevel(len)) {
+      const uint32_t index = levels_.Find(len, hash);
+      if (index == HashIndex::kAbsent) break;
+      const Level& level = level_info_[index];
+      if (level.lengths.empty() && !level.longer) break;
+      allowed = &level.lengths;
     }
   }
 }

@@ -13,12 +13,37 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace kav::engine {
+
+// An open-addressing map from (length, hash) to a 32-bit value. The hashes
+// are already uniform, so they index the table directly.
+class HashIndex {
+ public:
+  static constexpr uint32_t kAbsent = UINT32_MAX;
+  explicit HashIndex(size_t expected = 0);
+  // The value under the key, or kAbsent.
+  uint32_t Find(uint32_t length, uint64_t hash) const;
+  // Inserts the key with `value` unless present; returns the value it holds.
+  uint32_t Insert(uint32_t length, uint64_t hash, uint32_t value);
+
+ private:
+  struct Slot {
+    uint64_t hash;
+    uint32_t length;  // 0: empty
+    uint32_t value;
+  };
+  size_t Home(uint32_t length, uint64_t hash) const {
+    return static_cast<size_t>((hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull)) & mask_);
+  }
+  void Grow();
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
 
 class Recombiner {
  public:
@@ -39,14 +64,18 @@ class Recombiner {
     size_t last_use = 0;        // the last pair that searches for it
     std::vector<int64_t> heap;  // candidate starts, min-heap; checked on use
   };
-  struct KeyHash {
-    size_t operator()(const std::pair<uint32_t, uint64_t>& key) const {
-      return static_cast<size_t>(key.second * 0x9E3779B97F4A7C15ull) ^ key.first;
-    }
+  // What the patterns say about a text suffix of length d (4, 8, 16 ...):
+  // the lengths in (d, 2d] of patterns that end with it, and whether a
+  // pattern longer than 2d ends with it too.
+  struct Level {
+    std::vector<uint32_t> lengths;
+    bool longer = false;
   };
 
+  void AddPattern(uint32_t id);
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
   void IndexEndingAt(int64_t end);
+  void Candidate(uint32_t length, uint64_t hash, int64_t start);
   bool Holds(const Pattern& pattern, int64_t position) const;
 
   std::string& text_;
@@ -58,13 +87,9 @@ class Recombiner {
 
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
-  // (length, hash of the bytes) -> pattern.
-  std::unordered_map<std::pair<uint32_t, uint64_t>, uint32_t, KeyHash> by_hash_;
-  // (length, hash of the last `length` bytes) of every pattern, for lengths
-  // 4, 8, 16 ...: when the text's suffix of such a length is not in here, no
-  // longer pattern can end where the scan started.
-  std::unordered_set<std::pair<uint32_t, uint64_t>, KeyHash> suffixes_;
-  std::vector<bool> has_length_;
+  HashIndex by_hash_;   // (length, hash of the bytes) -> pattern
+  HashIndex levels_;    // (d, hash of the last d bytes) -> index into level_info_
+  std::vector<Level> level_info_;
   std::vector<uint64_t> powers_;
   uint64_t base_;
   size_t max_length_ = 0;
