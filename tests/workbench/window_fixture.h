@@ -1,0 +1,97 @@
+// A window on a test Env with a recording settings store, and the small
+// helpers the window's tests share.
+#ifndef TESTS_WORKBENCH_WINDOW_FIXTURE_H_
+#define TESTS_WORKBENCH_WINDOW_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/test_env.h"
+#include "workbench/window/byte_text.h"
+#include "workbench/window/list_model.h"
+#include "workbench/window/progress_bar.h"
+#include "workbench/window/result_box.h"
+#include "workbench/window/settings_store.h"
+#include "workbench/window/window.h"
+
+namespace kav::window {
+
+// Every store in order, so a test sees each one a handler made.
+class RecordingStore : public SettingsStore {
+ public:
+  void Store(const std::string& key, const std::string& value) override {
+    stores.emplace_back(key, value);
+  }
+  std::vector<std::string> ValuesOf(const std::string& key) const {
+    std::vector<std::string> values;
+    for (const auto& [k, v] : stores) {
+      if (k == key) values.push_back(v);
+    }
+    return values;
+  }
+  std::vector<std::pair<std::string, std::string>> stores;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<Window>(env_, store_);
+    window_->SetExitHandler([this] { ++exits_; });
+  }
+
+  template <typename W = QWidget>
+  W* Find(const char* name) const {
+    W* widget = window_->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QLineEdit* Field(const char* name) const { return Find<QLineEdit>(name); }
+  QListView* List(const char* name) const { return Find<QListView>(name); }
+  ResultBox* Result() const { return Find<ResultBox>("xResult"); }
+
+  void SetField(const char* name, const std::string& bytes) {
+    Field(name)->setText(DecodeText(bytes));
+  }
+  std::string FieldBytes(const char* name) const {
+    return EncodeText(Field(name)->text());
+  }
+
+  // The entries of a list as the job holds them.
+  std::vector<std::string> Entries(engine::ListId id) const {
+    ListModel* model = window_->list_model(id);
+    std::vector<std::string> entries;
+    for (int row = 0; row < model->rowCount(); ++row)
+      entries.push_back(model->EntryBytes(row));
+    return entries;
+  }
+
+  void Show() {
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  void MakeFolder(const std::string& windows_path) {
+    std::filesystem::create_directories(env_.HostPath(windows_path));
+  }
+
+  void Go() { Find<QPushButton>("xGo")->click(); }
+
+  testing::TestEnv env_;
+  RecordingStore store_;
+  std::unique_ptr<Window> window_;
+  int exits_ = 0;
+};
+
+}  // namespace kav::window
+
+#endif  // TESTS_WORKBENCH_WINDOW_FIXTURE_H_

@@ -1,0 +1,337 @@
+// "Go": the job run through the window, with the window watching it.
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+#include <set>
+
+#include "tests/workbench/window_fixture.h"
+
+namespace kav::window {
+namespace {
+
+using engine::ListId;
+using Strings = std::vector<std::string>;
+
+// Every file under the test's drive roots, to show that nothing was written.
+std::set<std::string> FilesUnder(const testing::TestEnv& env) {
+  std::set<std::string> files;
+  for (char drive : {'C', 'D'}) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(env.DriveRoot(drive))) {
+      files.insert(entry.path().string() + " " +
+                   (entry.is_regular_file() ? std::to_string(entry.file_size()) : "dir"));
+    }
+  }
+  return files;
+}
+
+class WindowJobTest : public WindowTest {
+ protected:
+  void SetInputs(const std::string& file1, const std::string& file2,
+                 const std::string& destination, const std::string& split_code,
+                 bool everything) {
+    SetField("File1", file1);
+    SetField("File2", file2);
+    SetField("Destination", destination);
+    SetField("SplitCode", split_code);
+    Find<QRadioButton>(everything ? "xEverything" : "Option2")->setChecked(true);
+  }
+  QString Status() const { return Find<QLabel>("JobStatus")->text(); }
+};
+
+TEST_F(WindowJobTest, WholeJobShowsEveryPassAndWritesTheDestination) {
+  Show();
+  // Split at ';'. File 1's "ab;" meets an identical "ab;" first, which is
+  // consumed without a pair; its "AB;" then meets "XY;".
+  env_.WriteFile("C:\\one.txt", "ab;cd;xyz;AB;q\x01");
+  env_.WriteFile("C:\\two.txt", "ab;XY;klm;zz;qq\x01qq;");
+  env_.WriteFile("D:\\out.bin", "0123456789ABCDEFGHIJ");
+  SetInputs("C:\\one.txt", "C:\\two.txt", "D:\\out.bin", "59", /*everything=*/true);
+  ASSERT_EQ(FieldBytes("SplitCode"), " 59");
+
+  Go();
+  EXPECT_FALSE(window_->job_running());
+  EXPECT_EQ(Entries(ListId::kSegList1), (Strings{"ab;", "AB;", "cd;", "xyz;"}));
+  EXPECT_EQ(Entries(ListId::kSegList2), (Strings{"qq\x01qq;"}));
+  EXPECT_EQ(Entries(ListId::kLinkage1), (Strings{"AB;", "cd;", "xyz;"}));
+  EXPECT_EQ(Entries(ListId::kLinkage2), (Strings{"XY;", "zz;", "klm;"}));
+  // Lists show one character per byte, control bytes as visible symbols.
+  ListModel* left = window_->list_model(ListId::kSegList2);
+  EXPECT_EQ(left->data(left->index(0), Qt::DisplayRole).toString(),
+            QString::fromUtf8("qq\xE2\x90\x81qq;"));
+
+  const std::string result = "ab;zz;klm;XY;q\x01";
+  EXPECT_EQ(Result()->bytes(), result);
+  EXPECT_EQ(Result()->toPlainText(), QString::fromUtf8("ab;zz;klm;XY;q\xE2\x90\x81"));
+  // Old bytes past the shorter result stay.
+  EXPECT_EQ(env_.ReadFile("D:\\out.bin"), result + "FGHIJ");
+  EXPECT_EQ(env_.ReadFile("C:\\one.txt"), "ab;cd;xyz;AB;q\x01");
+
+  // The writing pass was the last: scale = result length, filled, green.
+  ProgressBar* bar = window_->bar();
+  EXPECT_EQ(bar->scale(), 15);
+  EXPECT_EQ(bar->fill(), 15);
+  EXPECT_EQ(bar->fill_box()->width(), bar->width() - 2);
+  EXPECT_EQ(bar->fill_box()->palette().color(QPalette::Window), QColor(0, 255, 0));
+  EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(0, 127, 0));
+
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(env_.message_boxes().empty());
+  EXPECT_EQ(env_.OpenFileCount(), 0);
+  // The job reads no setting and stores none.
+  EXPECT_TRUE(store_.ValuesOf("Cross").size() == 1);
+}
+
+TEST_F(WindowJobTest, CrossRandomlyTossesTheCoin) {
+  env_.WriteFile("C:\\one.txt", "aa;aa;");
+  env_.WriteFile("C:\\two.txt", "bb;");  // one pair: aa; and bb;
+  const struct {
+    std::vector<double> draws;
+    std::string result;
+  } cases[] = {
+      {{0.7}, "aa;aa;"},       // the first toss says no
+      {{0.2, 0.9}, "bb;aa;"},  // one crossing, then no
+      {{0.1, 0.3}, "bb;bb;"},  // both occurrences
+  };
+  for (const auto& c : cases) {
+    env_.ScriptRandom(c.draws);
+    SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", /*everything=*/false);
+    env_.WriteFile("C:\\out.txt", "");
+    Go();
+    EXPECT_EQ(Result()->bytes(), c.result);
+    EXPECT_EQ(env_.ReadFile("C:\\out.txt"), c.result);
+  }
+  EXPECT_EQ(env_.seeds().size(), 3u);  // seeded anew by each job
+}
+
+TEST_F(WindowJobTest, SourceThatCannotBeOpenedEndsTheJobWithoutWriting) {
+  env_.WriteFile("C:\\good.txt", "ab;cd;");
+  MakeFolder("C:\\folder");
+  env_.WriteFile("C:\\folder\\inside.txt", "x");
+  const std::string bad_paths[] = {
+      "C:\\missing.txt",           "C:\\folder", "C:\\*.txt", "Q:\\x.txt",
+      std::string(32 * 1024, 'y'), "",
+  };
+  for (const std::string& bad : bad_paths) {
+    for (bool first : {true, false}) {
+      SCOPED_TRACE(bad.substr(0, 20) + (first ? " as file 1" : " as file 2"));
+      SetInputs(first ? bad : "C:\\good.txt", first ? "C:\\good.txt" : bad, "C:\\out.txt",
+                "59", true);
+      const auto before = FilesUnder(env_);
+      Go();
+      EXPECT_EQ(FilesUnder(env_), before);
+      EXPECT_FALSE(Status().isEmpty());  // the window says why
+      // No list was cleared: they still show what they showed.
+      EXPECT_EQ(Entries(ListId::kSegList1), Strings{"SegList1"});
+      EXPECT_TRUE(Result()->bytes().empty());
+    }
+  }
+  EXPECT_TRUE(env_.message_boxes().empty());
+  EXPECT_EQ(env_.OpenFileCount(), 0);
+
+  // The next job that can run clears the message.
+  SetInputs("C:\\good.txt", "C:\\good.txt", "C:\\out.txt", "59", true);
+  Go();
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_EQ(env_.ReadFile("C:\\out.txt"), "ab;cd;");
+}
+
+TEST_F(WindowJobTest, GoWithEveryFieldEmptyWritesNothing) {
+  for (const char* name : {"File1", "File2", "Destination", "SplitCode"})
+    SetField(name, "");
+  const auto before = FilesUnder(env_);
+  Go();
+  EXPECT_EQ(FilesUnder(env_), before);
+  EXPECT_TRUE(env_.message_boxes().empty());
+  EXPECT_FALSE(Status().isEmpty());
+}
+
+TEST_F(WindowJobTest, DestinationThatCannotBeOpenedGetsNothing) {
+  env_.WriteFile("C:\\one.txt", "ab;");
+  env_.WriteFile("C:\\two.txt", "cd;");
+  MakeFolder("C:\\folder");
+  env_.WriteFile("C:\\folder\\x", "x");
+  for (const std::string& bad : {std::string("C:\\folder"), std::string("C:\\out*.txt"),
+                                 std::string("C:\\o?t.txt"), std::string("Q:\\out.txt"),
+                                 std::string("C:\\nofolder\\out.txt"),
+                                 std::string(32 * 1024, 'z'), std::string()}) {
+    SCOPED_TRACE(bad.substr(0, 20));
+    SetInputs("C:\\one.txt", "C:\\two.txt", bad, "59", true);
+    const auto before = FilesUnder(env_);
+    Go();
+    EXPECT_EQ(FilesUnder(env_), before);
+    EXPECT_EQ(Result()->bytes(), "cd;");  // the job still ran to its end
+    EXPECT_EQ(window_->bar()->fill(), 3);
+    EXPECT_TRUE(Status().isEmpty());
+  }
+  EXPECT_TRUE(env_.message_boxes().empty());
+}
+
+TEST_F(WindowJobTest, PassWithoutWorkEndsWithAFullBar) {
+  // An empty file 1: no segments, nothing to link or write.
+  env_.WriteFile("C:\\empty.txt", "");
+  env_.WriteFile("C:\\two.txt", "cd;ef;");
+  SetInputs("C:\\empty.txt", "C:\\two.txt", "C:\\new.txt", "59", true);
+  Go();
+  EXPECT_TRUE(env_.Exists("C:\\new.txt"));
+  EXPECT_EQ(env_.ReadFile("C:\\new.txt"), "");
+  ProgressBar* bar = window_->bar();
+  EXPECT_EQ(bar->fill(), bar->scale());
+  EXPECT_EQ(bar->fill_box()->palette().color(QPalette::Window), QColor(0, 255, 0));
+  EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(0, 127, 0));
+}
+
+TEST_F(WindowJobTest, GoIsIgnoredDuringAJobWhoseInputsWereTakenAtItsStart) {
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "abcd;";
+  env_.WriteFile("C:\\one.txt", big);
+  env_.WriteFile("C:\\two.txt", "wxyz;");
+  SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", true);
+  env_.ResetCounts();
+  Go();
+  const int opens_of_one_job = env_.CallCount(FileOp::kOpen);
+  env_.DeleteFile("C:\\out.txt");
+  env_.ResetCounts();
+
+  bool ran_inside = false;
+  QTimer::singleShot(0, window_.get(), [&] {
+    ran_inside = window_->job_running();
+    // Edits are stored as always but change nothing of this job.
+    SetField("File1", "C:\\two.txt");
+    SetField("Destination", "C:\\other.txt");
+    SetField("SplitCode", "100");
+    Find<QRadioButton>("Option2")->setChecked(true);
+    Go();
+  });
+  Go();
+  ASSERT_TRUE(ran_inside) << "the job never let the event loop run";
+  EXPECT_EQ(store_.ValuesOf("Destination").back(), "C:\\other.txt");
+  EXPECT_FALSE(env_.Exists("C:\\other.txt"));
+  std::string crossed;
+  for (int i = 0; i < 200000; ++i) crossed += "wxyz;";
+  EXPECT_EQ(env_.ReadFile("C:\\out.txt"), crossed);
+  // The second press started no job inside the first.
+  EXPECT_EQ(env_.CallCount(FileOp::kOpen), opens_of_one_job);
+}
+
+TEST_F(WindowJobTest, ListsHoldMoreThan32767Entries) {
+  Show();
+  std::string one, two;
+  for (int i = 0; i < 40000; ++i) {
+    one += "x\n";
+    two += "y\n";
+  }
+  env_.WriteFile("C:\\one.txt", one);
+  env_.WriteFile("C:\\two.txt", two);
+  SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "10", true);
+  Go();
+  EXPECT_EQ(List("SegList1")->model()->rowCount(), 40000);
+  EXPECT_EQ(List("SegList2")->model()->rowCount(), 0);
+  QListView* linkage1 = List("Linkage1");
+  QListView* linkage2 = List("Linkage2");
+  ASSERT_EQ(linkage1->model()->rowCount(), 40000);
+  EXPECT_EQ(Entries(ListId::kLinkage2).back(), "y\n");
+  linkage1->setCurrentIndex(linkage1->model()->index(39999, 0));
+  EXPECT_EQ(linkage2->currentIndex().row(), 39999);
+  EXPECT_EQ(env_.ReadFile("C:\\out.txt"), two);
+}
+
+class LinkageTest : public WindowJobTest {
+ protected:
+  void RunJob(const std::string& one, const std::string& two) {
+    env_.WriteFile("C:\\one.txt", one);
+    env_.WriteFile("C:\\two.txt", two);
+    SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", true);
+    Go();
+  }
+  void ClickRow(QListView* list, int row) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  static int Selected(QListView* list) {
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.front().row();
+  }
+};
+
+TEST_F(LinkageTest, ClickSelectsThePartnerInTheOtherList) {
+  Show();
+  RunJob("a;b;c;", "x;y;z;");
+  QListView* linkage1 = List("Linkage1");
+  QListView* linkage2 = List("Linkage2");
+  ASSERT_EQ(linkage1->model()->rowCount(), 3);
+  int changes1 = 0, changes2 = 0;
+  QObject::connect(linkage1->selectionModel(), &QItemSelectionModel::selectionChanged,
+                   [&] { ++changes1; });
+  QObject::connect(linkage2->selectionModel(), &QItemSelectionModel::selectionChanged,
+                   [&] { ++changes2; });
+
+  ClickRow(linkage1, 1);
+  EXPECT_EQ(Selected(linkage2), 1);
+  EXPECT_EQ(changes1, 1);  // the partner's handler found its entry selected
+  EXPECT_EQ(changes2, 1);
+
+  linkage2->scrollToBottom();
+  ClickRow(linkage2, 2);
+  EXPECT_EQ(Selected(linkage1), 2);
+  EXPECT_EQ(Selected(linkage2), 2);
+  EXPECT_EQ(changes1, 2);
+  EXPECT_EQ(changes2, 2);
+}
+
+TEST_F(LinkageTest, ClickOnAnEmptyAreaChangesNothing) {
+  Show();
+  RunJob("a;", "x;");
+  QListView* linkage1 = List("Linkage1");
+  QListView* linkage2 = List("Linkage2");
+  // Before any selection, and then with the pair selected.
+  for (int round = 0; round < 2; ++round) {
+    const int before2 = Selected(linkage2);
+    QTest::mouseClick(linkage1->viewport(), Qt::LeftButton, {},
+                      QPoint(5, linkage1->viewport()->height() - 3));
+    EXPECT_EQ(Selected(linkage2), before2);
+    ClickRow(linkage2, 0);
+    EXPECT_EQ(Selected(linkage1), 0);
+  }
+}
+
+using WindowDeathTest = WindowJobTest;
+
+TEST_F(WindowDeathTest, ClosingDuringAJobEndsTheProgramKeepingWrittenBytes) {
+  // The child must write into this test's drives, so it is a fork of this
+  // process rather than a fresh one.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::string big;
+  for (int i = 0; i < 1 << 21; ++i) big += static_cast<char>('a' + i % 26);
+  env_.WriteFile("C:\\big.bin", big);
+  const double size = static_cast<double>(big.size());
+  EXPECT_EXIT(
+      {
+        Window window(env_, store_);
+        window.findChild<QLineEdit*>("File1")->setText("C:\\big.bin");
+        window.findChild<QLineEdit*>("File2")->setText("C:\\big.bin");
+        window.findChild<QLineEdit*>("Destination")->setText("C:\\out.bin");
+        window.findChild<QLineEdit*>("SplitCode")->setText("300");
+        window.show();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+          // A tenth of the writing pass is done.
+          if (env_.Exists("C:\\out.bin") && window.bar()->scale() == size &&
+              window.bar()->fill() >= size / 10) {
+            window.close();
+          }
+        });
+        poll.start(1);
+        window.findChild<QPushButton*>("xGo")->click();
+        std::_Exit(3);  // the job ended before the window was closed
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string written = env_.ReadFile("C:\\out.bin");
+  EXPECT_GE(written.size(), big.size() / 10);
+  EXPECT_LT(written.size(), big.size());
+  EXPECT_EQ(written, big.substr(0, written.size()));
+}
+
+}  // namespace
+}  // namespace kav::window
