@@ -111,5 +111,56 @@ TEST(EquivalenceTest, ChainsOfReplacements) {
   }
 }
 
+// A watcher that asks for fewer reports sees the same job: every list event
+// and overwrite, the whole result in chunks, fills only at every n-th step
+// and at the end of each pass.
+TEST(EquivalenceTest, SparseReportsSeeTheSameJob) {
+  std::mt19937_64 random(99);
+  for (int round = 0; round < 300; ++round) {
+    const std::string file1 = RandomText(random, "abS", 80);
+    const std::string file2 = Mutate(random, file1, "abS");
+    const JobInputs inputs{"f1", "f2", "dest", 'S', CrossMode::kEverything};
+    RecordingObserver every_step(true, 1), sparse(true, 7);
+    MemoryIo io1, io2;
+    io1.files = io2.files = {{"f1", file1}, {"f2", file2}};
+    CrossoverJob(inputs).Run(io1, every_step);
+    CrossoverJob(inputs).Run(io2, sparse);
+    EXPECT_EQ(io1.files["dest"], io2.files["dest"]);
+
+    auto filtered = [](const std::vector<std::string>& events, bool keep_steps) {
+      std::vector<std::string> kept;
+      std::string appended;
+      for (const auto& e : events) {
+        if (e.rfind("result append ", 0) == 0) {
+          appended += e.substr(14);
+        } else if (keep_steps || (e.rfind("fill", 0) != 0 && e != "yield")) {
+          kept.push_back(e);
+        }
+      }
+      kept.push_back("appended " + appended);
+      return kept;
+    };
+    EXPECT_EQ(filtered(every_step.events, false), filtered(sparse.events, false))
+        << round;
+    // Every fill the sparse watcher saw, the full one saw too, in order.
+    std::vector<std::string> full_fills, sparse_fills;
+    for (const auto& e : every_step.events) {
+      if (e.rfind("fill", 0) == 0) full_fills.push_back(e);
+    }
+    for (const auto& e : sparse.events) {
+      if (e.rfind("fill", 0) == 0) sparse_fills.push_back(e);
+    }
+    size_t matched = 0;
+    for (const auto& fill : full_fills) {
+      if (matched < sparse_fills.size() && fill == sparse_fills[matched]) ++matched;
+    }
+    EXPECT_EQ(matched, sparse_fills.size()) << round;
+    EXPECT_EQ(every_step.last_fill, sparse.last_fill);
+    // At most one report per 7 steps, plus one closing each of the six passes
+    // and the yield after the crossed text is shown.
+    EXPECT_LE(sparse.yields, (every_step.yields - 1) / 7 + 7) << round;
+  }
+}
+
 }  // namespace
 }  // namespace kav::engine::testing

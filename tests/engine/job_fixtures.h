@@ -33,7 +33,8 @@ class MemoryIo : public JobIo {
 class RecordingObserver : public JobObserver {
  public:
   // With `record_steps` off, fills and yields are only counted.
-  explicit RecordingObserver(bool record_steps = true) : record_steps_(record_steps) {}
+  explicit RecordingObserver(bool record_steps = true, int64_t report_every = 1)
+      : record_steps_(record_steps), report_every_(report_every) {}
 
   std::vector<std::string> events;
   int64_t yields = 0;
@@ -50,9 +51,11 @@ class RecordingObserver : public JobObserver {
   void BarScale(double total) override;
   void BarFill(double done) override;
   void Yield() override;
+  int64_t ReportEvery() const override { return report_every_; }
 
  private:
   bool record_steps_;
+  int64_t report_every_;
 };
 
 // The entries of a list, in list order.

@@ -80,6 +80,8 @@ class TerminalProgress : public kav::engine::JobObserver {
     }
     next_ = total_ > 0 ? done + total_ / 200 : done + 1;
   }
+  // The bar moves in steps of 1/200 at most; no need to hear every byte.
+  int64_t ReportEvery() const override { return 4096; }
   void Finish() {
     if (pass_[0] != '\0') std::fprintf(stderr, "\r%-18s %3d%%\n", pass_, 100);
   }
@@ -176,7 +178,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<kav::HostEnv> env = kav::HostEnv::ForThisProgram();
   SeededIo io(*env, seed);
   CrossoverJob job(inputs);
-  kav::engine::JobObserver silent;
+  struct Silent : kav::engine::JobObserver {
+    int64_t ReportEvery() const override { return int64_t{1} << 40; }
+  } silent;
   TerminalProgress progress;
   const bool on_terminal = ::isatty(STDERR_FILENO) != 0;
   const kav::engine::JobOutcome outcome = job.Run(

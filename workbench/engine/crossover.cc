@@ -137,6 +137,15 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
 
   // Steps 4-5: cut each file into segments, each entering its list at its
   // sorted place once its last byte has been read.
+  const size_t every = static_cast<size_t>(std::max<int64_t>(1, observer.ReportEvery()));
+  // The step with index `i` (of `count`) is reported: the fill and a yield.
+  auto due = [every](size_t i, size_t count) {
+    return (i + 1) % every == 0 || i + 1 == count;
+  };
+  // The next reported step at or after `i`.
+  auto next_due = [every](size_t i, size_t count) {
+    return std::min(count - 1, (i / every + 1) * every - 1);
+  };
   auto segment_pass = [&](ListId id, ByteSource& source, int64_t size, std::string& bytes,
                           std::vector<std::string_view>& segments, SegmentList& list,
                           int64_t fill_base) {
@@ -145,16 +154,25 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     bytes = ReadAll(source, size);
     segments = Segments(bytes, split);
     list = SegmentList(segments);
+    const size_t count = bytes.size();
     size_t next = 0;
-    const char* data = bytes.data();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (next < segments.size() &&
-          data + i == segments[next].data() + segments[next].size() - 1) {
+    for (size_t i = 0; i < count;) {
+      const size_t segment_end =
+          next < segments.size()
+              ? static_cast<size_t>(segments[next].data() - bytes.data()) +
+                    segments[next].size() - 1
+              : count;
+      const size_t report = next_due(i, count);
+      const size_t step = std::min(segment_end, report);
+      if (step == segment_end) {
         observer.EntryInserted(id, list.Insert(next));
         ++next;
       }
-      observer.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(i) + 1));
-      observer.Yield();
+      if (step == report) {
+        observer.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(step) + 1));
+        observer.Yield();
+      }
+      i = step + 1;
     }
   };
   try {
@@ -202,8 +220,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
         observer.EntryRemoved(ListId::kSegList2, s.seg_list2.Remove(index));
       }
     }
-    observer.BarFill(static_cast<double>(i));
-    observer.Yield();
+    if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
+      observer.BarFill(static_cast<double>(i));
+      observer.Yield();
+    }
   }
 
   // Step 8: the result text starts as a copy of file 1.
@@ -211,10 +231,12 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.ResultCleared();
   observer.BarScale(static_cast<double>(s.file1.size()));
   result_ = s.file1;
-  for (size_t i = 0; i < result_.size(); ++i) {
-    observer.ResultAppended(std::string_view(result_).substr(i, 1));
-    observer.BarFill(static_cast<double>(i + 1));
+  for (size_t i = 0; i < result_.size();) {
+    const size_t step = next_due(i, result_.size());
+    observer.ResultAppended(std::string_view(result_).substr(i, step + 1 - i));
+    observer.BarFill(static_cast<double>(step + 1));
     observer.Yield();
+    i = step + 1;
   }
 
   // Step 9: put each partner in place of occurrences of its segment.
@@ -229,8 +251,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
         recombiner.Replace(k, position);
         observer.ResultOverwritten(position, pairs[k].second);
       }
-      observer.BarFill(static_cast<double>(k));
-      observer.Yield();
+      if (due(k, pairs.size())) {
+        observer.BarFill(static_cast<double>(k));
+        observer.Yield();
+      }
     }
   }
 
@@ -247,11 +271,13 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   }
   observer.BarScale(static_cast<double>(result_.size()));
   s.pending.reserve(kWriteChunk);
-  for (size_t i = 0; i < result_.size(); ++i) {
-    s.pending += result_[i];
+  for (size_t i = 0; i < result_.size();) {
+    const size_t step = next_due(i, result_.size());
+    s.pending.append(result_, i, step + 1 - i);
     if (s.pending.size() >= kWriteChunk) s.WriteOut();
-    observer.BarFill(static_cast<double>(i + 1));
+    observer.BarFill(static_cast<double>(step + 1));
     observer.Yield();
+    i = step + 1;
   }
   FlushDestination();
   outcome.destination_error = s.destination_error;

@@ -82,6 +82,11 @@ class JobObserver {
   virtual void BarFill(double /*done*/) {}
   // After every byte read or written, segment linked and pair recombined.
   virtual void Yield() {}
+  // Steps that may pass between two reports of the fill (and two yields):
+  // 1, the default, reports every step; a watcher without a window may take
+  // more. The last step of a pass is always reported, and appended result
+  // bytes arrive together at each report.
+  virtual int64_t ReportEvery() const { return 1; }
 };
 
 struct JobOutcome {

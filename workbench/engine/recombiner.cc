@@ -19,7 +19,8 @@ __extension__ typedef unsigned __int128 Wide;
 
 uint64_t MulMod(uint64_t a, uint64_t b) {
   const Wide product = static_cast<Wide>(a) * b;
-  uint64_t r = static_cast<uint64_t>(product & kModulus) + static_cast<uint64_t>(product >> 61);
+  uint64_t r =
+      static_cast<uint64_t>(product & kModulus) + static_cast<uint64_t>(product >> 61);
   if (r >= kModulus) r -= kModulus;
   return r;
 }
@@ -73,9 +74,10 @@ void HashIndex::Grow() {
   }
 }
 
-Recombiner::Recombiner(std::string& text, unsigned char split,
-                       const std::vector<std::pair<std::string_view, std::string_view>>& pairs)
-    : text_(text), split_(split), pairs_(pairs), by_hash_(pairs.size()), levels_(pairs.size()) {
+Recombiner::Recombiner(
+    std::string& text, unsigned char split,
+    const std::vector<std::pair<std::string_view, std::string_view>>& pairs)
+    : text_(text), split_(split), pairs_(pairs), by_hash_(pairs.size()) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
   // depend on it.
@@ -93,6 +95,13 @@ Recombiner::Recombiner(std::string& text, unsigned char split,
     max_length_ = std::max(max_length_, pairs[k].first.size());
   }
 
+  size_t level_count = 0;
+  for (const Pattern& pattern : patterns_) {
+    for (size_t d = kFirstLevel; d < pattern.bytes.size(); d *= 2) ++level_count;
+  }
+  levels_ = HashIndex(level_count);
+  level_info_.reserve(level_count);
+
   powers_.resize(max_length_ + 1);
   powers_[0] = 1;
   for (size_t i = 1; i <= max_length_; ++i) powers_[i] = MulMod(powers_[i - 1], base_);
@@ -101,9 +110,8 @@ Recombiner::Recombiner(std::string& text, unsigned char split,
 
   const char* data = text_.data();
   const char* end = data + text_.size();
-  for (const char* p = data;
-       (p = static_cast<const char*>(std::memchr(p, split_, static_cast<size_t>(end - p)))) !=
-       nullptr;
+  for (const char* p = data; (p = static_cast<const char*>(std::memchr(
+                                  p, split_, static_cast<size_t>(end - p)))) != nullptr;
        ++p) {
     IndexEndingAt(p - data);
   }
@@ -111,6 +119,16 @@ Recombiner::Recombiner(std::string& text, unsigned char split,
     std::make_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
   }
   building_ = false;
+}
+
+void Recombiner::Level::Add(uint32_t length) {
+  if (first == 0 || first == length) {
+    first = length;
+  } else if (second == 0 || second == length) {
+    second = length;
+  } else {
+    many = true;
+  }
 }
 
 void Recombiner::AddPattern(uint32_t id) {
@@ -126,10 +144,7 @@ void Recombiner::AddPattern(uint32_t id) {
       if (index == level_info_.size()) level_info_.emplace_back();
       Level& level = level_info_[index];
       if (length <= 2 * len) {
-        if (std::find(level.lengths.begin(), level.lengths.end(), length) ==
-            level.lengths.end()) {
-          level.lengths.push_back(length);
-        }
+        level.Add(length);
       } else {
         level.longer = true;
       }
@@ -144,7 +159,8 @@ void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
   Pattern& pattern = patterns_[id];
   if (pattern.last_use < current_pair_) return;
   pattern.heap.push_back(start);
-  if (!building_) std::push_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
+  if (!building_)
+    std::push_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
 }
 
 void Recombiner::IndexEndingAt(int64_t end) {
@@ -153,13 +169,12 @@ void Recombiner::IndexEndingAt(int64_t end) {
   uint32_t len = 1;
   // Below the first level every length is tried; past it only the lengths
   // that the last level's suffix allows.
-  const std::vector<uint32_t>* allowed = nullptr;
+  const Level* allowed = nullptr;
   for (int64_t i = end - 1; i >= 0 && len < max_length_; --i) {
     const auto c = static_cast<unsigned char>(text_[i]);
     ++len;
     hash = AddMod(MulMod(c, powers_[len - 1]), hash);
-    if (allowed == nullptr ||
-        std::find(allowed->begin(), allowed->end(), len) != allowed->end()) {
+    if (allowed == nullptr || allowed->Allows(len)) {
       Candidate(len, hash, i);
     }
     // A second split byte ends every segment-shaped span.
@@ -168,8 +183,8 @@ void Recombiner::IndexEndingAt(int64_t end) {
       const uint32_t index = levels_.Find(len, hash);
       if (index == HashIndex::kAbsent) break;
       const Level& level = level_info_[index];
-      if (level.lengths.empty() && !level.longer) break;
-      allowed = &level.lengths;
+      if (level.first == 0 && !level.longer) break;
+      allowed = &level;
     }
   }
 }

@@ -36,7 +36,8 @@ class HashIndex {
     uint32_t value;
   };
   size_t Home(uint32_t length, uint64_t hash) const {
-    return static_cast<size_t>((hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull)) & mask_);
+    return static_cast<size_t>((hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull)) &
+                               mask_);
   }
   void Grow();
 
@@ -65,11 +66,17 @@ class Recombiner {
     std::vector<int64_t> heap;  // candidate starts, min-heap; checked on use
   };
   // What the patterns say about a text suffix of length d (4, 8, 16 ...):
-  // the lengths in (d, 2d] of patterns that end with it, and whether a
-  // pattern longer than 2d ends with it too.
+  // the lengths in (d, 2d] of patterns that end with it (up to two of them,
+  // or `many`), and whether a pattern longer than 2d ends with it too.
   struct Level {
-    std::vector<uint32_t> lengths;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    bool many = false;
     bool longer = false;
+    void Add(uint32_t length);
+    bool Allows(uint32_t length) const {
+      return many || length == first || length == second;
+    }
   };
 
   void AddPattern(uint32_t id);
@@ -87,8 +94,8 @@ class Recombiner {
 
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
-  HashIndex by_hash_;   // (length, hash of the bytes) -> pattern
-  HashIndex levels_;    // (d, hash of the last d bytes) -> index into level_info_
+  HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
+  HashIndex levels_;   // (d, hash of the last d bytes) -> index into level_info_
   std::vector<Level> level_info_;
   std::vector<uint64_t> powers_;
   uint64_t base_;
