@@ -58,11 +58,11 @@ TEST_F(WindowJobTest, WholeJobShowsEveryPassAndWritesTheDestination) {
   // Lists show one character per byte, control bytes as visible symbols.
   ListModel* left = window_->list_model(ListId::kSegList2);
   EXPECT_EQ(left->data(left->index(0), Qt::DisplayRole).toString(),
-            QString::fromUtf8("qq\xE2\x90\x81qq;"));
+            QString::fromUtf8("qq\xE2\x98\xBAqq;"));
 
   const std::string result = "ab;zz;klm;XY;q\x01";
   EXPECT_EQ(Result()->bytes(), result);
-  EXPECT_EQ(Result()->toPlainText(), QString::fromUtf8("ab;zz;klm;XY;q\xE2\x90\x81"));
+  EXPECT_EQ(Result()->toPlainText(), QString::fromUtf8("ab;zz;klm;XY;q\xE2\x98\xBA"));
   // Old bytes past the shorter result stay.
   EXPECT_EQ(env_.ReadFile("D:\\out.bin"), result + "FGHIJ");
   EXPECT_EQ(env_.ReadFile("C:\\one.txt"), "ab;cd;xyz;AB;q\x01");

@@ -24,6 +24,16 @@ constexpr char16_t kHigh[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
+// Control bytes as the symbols a PC's text screen draws for them (a smiling
+// face for 1, a note for 13, an inverse circle for 10 ...), which fixed-pitch
+// fonts carry; the empty-set sign for 0, which the screen left blank.
+constexpr char16_t kControl[32] = {
+    0x2205, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
 char16_t Character(unsigned char byte) {
   if (byte < 0x80) return byte;
   const char16_t c = kHigh[byte - 0x80];
@@ -36,9 +46,9 @@ std::array<QChar, 256> MakeDisplayTable() {
   std::array<QChar, 256> table;
   for (int b = 0; b < 256; ++b) {
     char16_t c = Character(static_cast<unsigned char>(b));
-    if (b < 0x20) c = static_cast<char16_t>(0x2400 + b);  // control pictures
-    if (b == 0x7F) c = 0x2421;
-    if (b == 0xAD) c = 0x2010;                   // soft hyphen draws nothing
+    if (b < 0x20) c = kControl[b];
+    if (b == 0x7F) c = 0x2302;  // the house the same screens drew for 127
+    if (b == 0xAD) c = 0x2010;  // soft hyphen draws nothing
     if (c >= 0xF700 && c <= 0xF7FF) c = 0xFFFD;  // unassigned
     table[b] = QChar(c);
   }

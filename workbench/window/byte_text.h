@@ -18,9 +18,11 @@ QString DecodeText(std::string_view bytes);
 std::string EncodeText(const QString& text);
 
 // One visible character per byte, for the lists and the result box: the
-// Windows-1250 glyph, control bytes as their control pictures (U+2400...),
-// a soft hyphen as a hyphen and the five unassigned bytes as U+FFFD. Only for
-// showing: the job never sees this text.
+// Windows-1250 glyph, control bytes as the symbols of a PC text screen (CR is
+// a note, LF an inverse circle; 0 the empty-set sign), a soft hyphen as a
+// hyphen and the five unassigned bytes as U+FFFD. The control pictures of
+// Unicode (U+2400...) would suit better, but the usual fixed-pitch fonts lack
+// them. Only for showing: the job never sees this text.
 QString DisplayText(std::string_view bytes);
 QChar DisplayChar(unsigned char byte);
 

@@ -226,7 +226,9 @@ void Window::BuildControls() {
     view->setUniformItemSizes(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Entries are clipped at the right edge, as in a plain list box.
     view->setTextElideMode(Qt::ElideNone);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     models_[i] = new ListModel(p.design, this);
     view->setModel(models_[i]);
     views[i] = view;
