@@ -15,8 +15,8 @@ constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteChunk = 1 << 16;
 
 // Reads a whole source. Throws kav::Error.
-std::string ReadAll(ByteSource& source, int64_t size_hint) {
-  std::string bytes;
+ByteString ReadAll(ByteSource& source, int64_t size_hint) {
+  ByteString bytes;
   bytes.reserve(static_cast<size_t>(std::max<int64_t>(size_hint, 0)) + kReadChunk);
   for (;;) {
     const size_t old_size = bytes.size();
@@ -58,8 +58,8 @@ std::optional<unsigned char> SplitByte(double split_code) {
 }
 
 struct CrossoverJob::State {
-  std::string file1;
-  std::string file2;
+  ByteString file1;
+  ByteString file2;
   std::vector<std::string_view> segments1;
   std::vector<std::string_view> segments2;
   SegmentList seg_list1;
@@ -146,7 +146,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   auto next_due = [every](size_t i, size_t count) {
     return std::min(count - 1, (i / every + 1) * every - 1);
   };
-  auto segment_pass = [&](ListId id, ByteSource& source, int64_t size, std::string& bytes,
+  auto segment_pass = [&](ListId id, ByteSource& source, int64_t size, ByteString& bytes,
                           std::vector<std::string_view>& segments, SegmentList& list,
                           int64_t fill_base) {
     list = SegmentList();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "workbench/engine/large_buffer.h"
 #include "workbench/engine/segment_list.h"
 
 namespace kav::engine {
@@ -111,7 +112,7 @@ class CrossoverJob {
   // pair order), and the result text. They stay valid until the job is
   // destroyed and change only inside Run().
   const ListView& list(ListId id) const;
-  const std::string& result() const { return result_; }
+  std::string_view result() const { return result_; }
   // What has been written to the destination so far reaches the file now
   // (for a program that ends in the middle of a job).
   void FlushDestination();
@@ -120,7 +121,7 @@ class CrossoverJob {
   struct State;
   JobInputs inputs_;
   std::unique_ptr<State> state_;
-  std::string result_;
+  ByteString result_;
 };
 
 }  // namespace kav::engine

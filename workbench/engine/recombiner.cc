@@ -75,7 +75,7 @@ void HashIndex::Grow() {
 }
 
 Recombiner::Recombiner(
-    std::string& text, unsigned char split,
+    ByteString& text, unsigned char split,
     const std::vector<std::pair<std::string_view, std::string_view>>& pairs)
     : text_(text), split_(split), pairs_(pairs), by_hash_(pairs.size()) {
   // A base drawn per job: no input can be built to collide on purpose, and a
@@ -101,6 +101,9 @@ Recombiner::Recombiner(
   }
   levels_ = HashIndex(level_count);
   level_info_.reserve(level_count);
+
+  for (size_t i = 0; i < 3; ++i)
+    short_patterns_[i].assign((size_t{1} << (8 * (i + 1))) / 64, 0);
 
   powers_.resize(max_length_ + 1);
   powers_[0] = 1;
@@ -151,6 +154,12 @@ void Recombiner::AddPattern(uint32_t id) {
     }
   }
   if (by_hash_.Insert(length, hash, id) != id) brute_force_ = true;
+  if (length <= 4) {
+    uint32_t key = 0;
+    for (uint32_t i = 0; i + 1 < length; ++i)
+      key = key << 8 | static_cast<unsigned char>(bytes[i]);
+    short_patterns_[length - 2][key / 64] |= uint64_t{1} << (key % 64);
+  }
 }
 
 void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
@@ -170,11 +179,16 @@ void Recombiner::IndexEndingAt(int64_t end) {
   // Below the first level every length is tried; past it only the lengths
   // that the last level's suffix allows.
   const Level* allowed = nullptr;
+  uint32_t key = 0;  // the bytes before the split byte, while len <= 4
   for (int64_t i = end - 1; i >= 0 && len < max_length_; --i) {
     const auto c = static_cast<unsigned char>(text_[i]);
     ++len;
     hash = AddMod(MulMod(c, powers_[len - 1]), hash);
-    if (allowed == nullptr || allowed->Allows(len)) {
+    if (len <= 4) {
+      key |= uint32_t{c} << (8 * (len - 2));
+      const std::vector<uint64_t>& bits = short_patterns_[len - 2];
+      if (bits[key / 64] >> (key % 64) & 1) Candidate(len, hash, i);
+    } else if (allowed == nullptr || allowed->Allows(len)) {
       Candidate(len, hash, i);
     }
     // A second split byte ends every segment-shaped span.
@@ -200,7 +214,7 @@ int64_t Recombiner::FindFirst(size_t k) {
   Pattern& pattern = patterns_[pattern_of_pair_[k]];
   if (brute_force_) {
     const size_t found = text_.find(pattern.bytes);
-    return found == std::string::npos ? -1 : static_cast<int64_t>(found);
+    return found == ByteString::npos ? -1 : static_cast<int64_t>(found);
   }
   // Entries go stale when the text changes under them; drop them on the way.
   auto& heap = pattern.heap;

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "workbench/engine/large_buffer.h"
+
 namespace kav::engine {
 
 // An open-addressing map from (length, hash) to a 32-bit value. The hashes
@@ -50,7 +52,7 @@ class Recombiner {
  public:
   // `text` is overwritten in place; `pairs` are (segment of file 1, partner)
   // of equal length, both ending with `split`. Both outlive this object.
-  Recombiner(std::string& text, unsigned char split,
+  Recombiner(ByteString& text, unsigned char split,
              const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
 
   // The position of the first occurrence of pair k's file-1 segment in the
@@ -85,7 +87,7 @@ class Recombiner {
   void Candidate(uint32_t length, uint64_t hash, int64_t start);
   bool Holds(const Pattern& pattern, int64_t position) const;
 
-  std::string& text_;
+  ByteString& text_;
   const unsigned char split_;
   const std::vector<std::pair<std::string_view, std::string_view>>& pairs_;
   size_t current_pair_ = 0;
@@ -97,6 +99,9 @@ class Recombiner {
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
   HashIndex levels_;   // (d, hash of the last d bytes) -> index into level_info_
   std::vector<Level> level_info_;
+  // Patterns of 2, 3 and 4 bytes by the bytes before their last: most split
+  // bytes end no such pattern, and a bit answers that without a lookup.
+  std::vector<uint64_t> short_patterns_[3];
   std::vector<uint64_t> powers_;
   uint64_t base_;
   size_t max_length_ = 0;

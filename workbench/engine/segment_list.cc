@@ -16,6 +16,7 @@ inline unsigned char Fold(unsigned char c) {
 int CompareSegments(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;  // equal bytes fold alike
     const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
     const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;

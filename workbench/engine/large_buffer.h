@@ -1,0 +1,50 @@
+// Byte strings for whole files. Buffers of 2 MB and more ask the kernel for
+// huge pages: a 16 MB file then costs 8 page faults instead of 4,096, which
+// on a virtual machine is most of the time of reading it.
+#ifndef WORKBENCH_ENGINE_LARGE_BUFFER_H_
+#define WORKBENCH_ENGINE_LARGE_BUFFER_H_
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace kav::engine {
+
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
+
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p == nullptr) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint; without it pages are small
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) < kHugePage) {
+      ::operator delete(p);
+    } else {
+      std::free(p);
+    }
+  }
+  template <typename U>
+  bool operator==(const LargeAllocator<U>&) const {
+    return true;
+  }
+};
+
+using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
+
+}  // namespace kav::engine
+
+#endif  // WORKBENCH_ENGINE_LARGE_BUFFER_H_
