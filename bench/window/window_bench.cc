@@ -1,0 +1,184 @@
+// Runs a crossover job of two generated text files through the window
+// (offscreen, shown, so its lists, result box and bar are painted) and the
+// same job through the command-line tool, and reports:
+//   (a) the window's job time over the tool's time (target: at most 1.5);
+//   (b) the longest time the event loop went without running during the
+//       window's job, as seen by a timer that fires every 10 ms (target: at
+//       most 50 ms).
+//
+//   window_bench [--size MB] [--runs N]
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/host_env.h"
+#include "workbench/window/settings_store.h"
+#include "workbench/window/window.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Lines of words from a small vocabulary, so that many lines share a length
+// and pair up.
+std::string Text(size_t size, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<std::string> words;
+  for (int i = 0; i < 5000; ++i) {
+    std::string word(2 + random() % 9, ' ');
+    for (char& c : word) c = static_cast<char>('a' + random() % 26);
+    words.push_back(word);
+  }
+  std::string text;
+  text.reserve(size + 128);
+  while (text.size() < size) {
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ' ';
+      text += words[random() % words.size()];
+    }
+    text += "\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+double RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = Ms(Clock::now() - start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "vetrix-cross failed\n");
+    std::exit(1);
+  }
+  return ms;
+}
+
+struct WindowRun {
+  double job_ms;
+  double longest_gap_ms;
+};
+
+WindowRun RunWindow(kav::Env& env) {
+  kav::window::MemorySettingsStore store;
+  kav::window::Window window(env, store);
+  window.show();
+  QCoreApplication::processEvents();
+  window.findChild<QLineEdit*>("File1")->setText("C:\\one.txt");
+  window.findChild<QLineEdit*>("File2")->setText("C:\\two.txt");
+  window.findChild<QLineEdit*>("Destination")->setText("C:\\window.out");
+  window.findChild<QLineEdit*>("SplitCode")->setText("10");
+  window.findChild<QRadioButton*>("xEverything")->setChecked(true);
+  QCoreApplication::processEvents();
+
+  Clock::time_point last;
+  double longest = 0;
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    longest = std::max(longest, Ms(now - last));
+    last = now;
+  });
+  timer.start(10);
+  const auto start = Clock::now();
+  last = start;
+  window.findChild<QPushButton*>("xGo")->click();
+  const auto end = Clock::now();
+  longest = std::max(longest, Ms(end - last));
+  timer.stop();
+  return {Ms(end - start), longest};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t megabytes = 4;
+  int runs = 3;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--size") == 0)
+      megabytes = std::strtoul(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  const fs::path dir = fs::temp_directory_path() /
+                       ("window_bench_" + std::to_string(static_cast<long>(getpid())));
+  fs::create_directories(dir / "prog");
+  setenv("KAV_DRIVE_C", dir.c_str(), 1);
+  setenv("KAV_PROGRAM_DIR", (dir / "prog").c_str(), 1);
+  const size_t size = megabytes << 20;
+  WriteFile(dir / "one.txt", Text(size, 1));
+  WriteFile(dir / "two.txt", Text(size, 2));
+
+  QApplication app(argc, argv);
+  auto env = kav::HostEnv::ForThisProgram();
+
+  double tool_ms = 1e300, window_ms = 1e300, longest_gap = 0;
+  for (int run = 0; run < runs; ++run) {
+    fs::remove(dir / "tool.out");
+    fs::remove(dir / "window.out");
+    const double tool = RunTool({VETRIX_CROSS, (dir / "one.txt").string(),
+                                 (dir / "two.txt").string(), (dir / "tool.out").string(),
+                                 "--split", "10", "--mode", "everything", "--seed", "1"});
+    tool_ms = std::min(tool_ms, tool);
+    const WindowRun w = RunWindow(*env);
+    window_ms = std::min(window_ms, w.job_ms);
+    longest_gap = std::max(longest_gap, w.longest_gap_ms);
+    std::printf("run %d: tool %.0f ms, window %.0f ms, longest event-loop gap %.1f ms\n",
+                run + 1, tool, w.job_ms, w.longest_gap_ms);
+  }
+  const bool same = ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
+  fs::remove_all(dir);
+
+  std::printf("job of 2 x %zu MB, best of %d runs\n", megabytes, runs);
+  std::printf("  command-line tool      %8.0f ms\n", tool_ms);
+  std::printf("  through the window     %8.0f ms\n", window_ms);
+  std::printf("  (a) window / tool      %8.2f   (target <= 1.5)\n", window_ms / tool_ms);
+  std::printf("  (b) longest gap        %8.1f ms (target <= 50, worst run)\n",
+              longest_gap);
+  std::printf("  same destination bytes: %s\n", same ? "yes" : "NO");
+  return same ? 0 : 1;
+}
