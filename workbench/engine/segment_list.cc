@@ -1,7 +1,6 @@
 #include "workbench/engine/segment_list.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace kav::engine {
 
@@ -25,20 +24,42 @@ int CompareSegments(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// The first eight bytes, folded, as a big-endian number: comparing two keys
+// compares those bytes in list order; only equal keys need a closer look.
+uint64_t PrefixKey(std::string_view entry) {
+  uint64_t key = 0;
+  const size_t n = std::min<size_t>(entry.size(), 8);
+  for (size_t i = 0; i < 8; ++i) {
+    key <<= 8;
+    if (i < n) key |= Fold(static_cast<unsigned char>(entry[i]));
+  }
+  return key;
+}
+
+}  // namespace
+
 SegmentList::SegmentList(std::vector<std::string_view> entries) {
   const size_t n = entries.size();
-  std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  // Stable: of equal entries, the one inserted first ranks first, so a new
-  // entry goes after the equal ones already in the list.
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-    return CompareSegments(entries[x], entries[y]) < 0;
+  struct Item {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) items[i] = Item{PrefixKey(entries[i]), static_cast<uint32_t>(i)};
+  // Of equal entries, the one inserted first ranks first, so a new entry
+  // goes after the equal ones already in the list.
+  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+    if (x.key != y.key) return x.key < y.key;
+    const int order = CompareSegments(entries[x.index], entries[y.index]);
+    return order != 0 ? order < 0 : x.index < y.index;
   });
   by_rank_.resize(n);
   rank_of_.resize(n);
   for (size_t rank = 0; rank < n; ++rank) {
-    by_rank_[rank] = entries[order[rank]];
-    rank_of_[order[rank]] = static_cast<uint32_t>(rank);
+    by_rank_[rank] = entries[items[rank].index];
+    rank_of_[items[rank].index] = static_cast<uint32_t>(rank);
   }
   tree_.assign(n + 1, 0);
 }
