@@ -100,6 +100,15 @@ class Databank {
   // then appends key=value (both trimmed) unless `value` is "".
   RewriteNumbers StandardMethod(const std::string& name, const std::string& path,
                                 const std::string& key, const std::string& value);
+  struct SwapAllocation {
+    std::string swap;
+    bool databank_found = false;  // the swap name holds the databank's file name
+  };
+  SwapAllocation AllocateSwapFor(const std::string& name);
+  // True when the first line of `key` in the file holds `value`.
+  bool Answers(const std::string& path, const std::string& key, const std::string& value);
+  // Waits while a file lies at `swap`; settles one that stays too long.
+  void WaitWhileSwapExists(const std::string& name, const std::string& swap);
   // Puts the swap file back under the databank's name after a failed rewrite.
   void RestoreFromSwap(const std::string& path, const std::string& swap);
   // What a time-out does with a leftover swap file; returns the log line

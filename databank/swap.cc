@@ -2,6 +2,7 @@
 // file that another program holds.
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "databank/databank.h"
@@ -35,10 +36,28 @@ std::string SwapFolder(const std::string& name) {
 }  // namespace
 
 std::string Databank::AllocateSwap(const std::string& name) {
-  const std::string folder = SwapFolder(name);
-  const std::string file = env_.FindFile(ResolveDatabankPath(name)).value_or("");
-  const std::string swap = temp_dir_ + "\\DSP." + folder + "." + file + ".TMP";
+  return AllocateSwapFor(name).swap;
+}
 
+Databank::SwapAllocation Databank::AllocateSwapFor(const std::string& name) {
+  const std::string folder = SwapFolder(name);
+  SwapAllocation allocation;
+  for (;;) {
+    const std::string path = ResolveDatabankPath(name);
+    const std::optional<std::string> file = env_.FindFile(path);
+    allocation.swap = temp_dir_ + "\\DSP." + folder + "." + file.value_or("") + ".TMP";
+    allocation.databank_found = file.has_value();
+    WaitWhileSwapExists(name, allocation.swap);
+    // A databank that was missing when its swap name was made may have been
+    // in the middle of another program's rewrite, under the full swap name.
+    // Once it is back, that is the name to wait on.
+    if (file || !env_.FileExists(path)) break;
+  }
+  Log("Database [" + name + "] ==>> allocated swap [" + allocation.swap + "]");
+  return allocation;
+}
+
+void Databank::WaitWhileSwapExists(const std::string& name, const std::string& swap) {
   bool conflict = false;
   float start = 0;
   float last_report = 0;  // the first conflict is reported at once
@@ -63,9 +82,6 @@ std::string Databank::AllocateSwap(const std::string& name) {
     // The program we wait for needs the processor to finish its rewrite.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-
-  Log("Database [" + name + "] ==>> allocated swap [" + swap + "]");
-  return swap;
 }
 
 std::string Databank::SettleStaleSwap(const std::string& name, const std::string& swap) {
@@ -89,10 +105,12 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
                                                   const std::string& key,
                                                   const std::string& value) {
   RewriteNumbers numbers;
-  const std::string swap = AllocateSwap(name);
-  if (!env_.FileExists(path)) {
-    // Nothing was moved to the swap path; a file there belongs to another
-    // program's rewrite and is left alone.
+  const SwapAllocation allocation = AllocateSwapFor(name);
+  const std::string& swap = allocation.swap;
+  if (!allocation.databank_found) {
+    // Only a swap name that holds the file's name is the lock other programs
+    // wait on: without it the databank is never moved. Nothing was moved to
+    // the swap path, so a file there belongs to another program and stays.
     if (!value.empty()) {
       auto out = env_.OpenForAppend(path);
       out->WriteLine(Trim(key) + "=" + Trim(value));
@@ -109,16 +127,22 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
       numbers.new_file = out->number();
       auto in = env_.OpenForInput(swap);
       numbers.swap_file = in->number();
+      // The new file gets its lines in one write: another program that reads
+      // it meanwhile sees it empty or whole, never cut at a line it looks for.
+      std::string kept;
       while (!in->AtEnd()) {
         const std::string line = in->ReadLine();
         const std::string text = Trim(line);
         if (text.empty() || text.front() == '=' || text.back() == '=') continue;
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && eq != 0 && EqualKeys(KeyOfLine(line), key))
+        if (eq != std::string::npos && eq != 0 && EqualKeys(KeyOfLine(line), key)) {
           continue;
-        out->WriteLine(line);
+        }
+        kept += line;
+        kept += "\r\n";
       }
       in->Close();
+      if (!kept.empty()) out->Write(kept);
       out->Close();
     }
     if (!value.empty()) {

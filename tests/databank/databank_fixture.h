@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,14 +38,18 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-// A test Env that can let the clock tick on every reading and can run a hook
-// after every file search (to play another program at that moment).
+// A test Env that can let the clock tick on every reading and can run hooks
+// after every file search and before every open (to play another program at
+// that moment).
 class ScriptedEnv : public TestEnv {
  public:
   using FindHook = std::function<void(const std::string& pattern, bool found)>;
+  // `how` is "input", "append", "output" or "binary".
+  using OpenHook = std::function<void(const std::string& path, const std::string& how)>;
 
   void SetTick(double seconds) { tick_ = seconds; }
   void SetFindHook(FindHook hook) { find_hook_ = std::move(hook); }
+  void SetOpenHook(OpenHook hook) { open_hook_ = std::move(hook); }
 
   float SecondsSinceMidnight() override {
     if (tick_ > 0) Advance(tick_);
@@ -55,10 +60,28 @@ class ScriptedEnv : public TestEnv {
     if (find_hook_) find_hook_(pattern, found.has_value());
     return found;
   }
+  std::unique_ptr<LineReader> OpenForInput(const std::string& path) override {
+    if (open_hook_) open_hook_(path, "input");
+    return TestEnv::OpenForInput(path);
+  }
+  std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override {
+    if (open_hook_) open_hook_(path, "append");
+    return TestEnv::OpenForAppend(path);
+  }
+  std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override {
+    if (open_hook_) open_hook_(path, "output");
+    return TestEnv::OpenForOutput(path);
+  }
+  std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
+                                          ByteAccess access) override {
+    if (open_hook_) open_hook_(path, "binary");
+    return TestEnv::OpenForBinary(path, access);
+  }
 
  private:
   double tick_ = 0;
   FindHook find_hook_;
+  OpenHook open_hook_;
 };
 
 template <typename EnvType>

@@ -221,3 +221,46 @@ TEST_F(DatabankSet, RemovalFromAMissingDatabankFailsAndWritesNothing) {
 
 }  // namespace
 }  // namespace kav::testing
+
+namespace kav::testing {
+namespace {
+
+// Another program rewrites the databank between our look and our write.
+using DatabankSetRace = DatabankTestOn<ScriptedEnv>;
+
+TEST_F(DatabankSetRace, InscriptionIntoAMovedLineLooksAgain) {
+  SetUpDatabank(false);
+  env.WriteFile(kName, "a=1\r\nk=old\r\n");
+  bool raced = false;
+  env.SetOpenHook([&](const std::string& path, const std::string& how) {
+    if (path == kName && how == "binary" && !raced) {
+      raced = true;
+      env.WriteFile(kName, "zz=9\r\nk=old\r\na=1\r\n");
+    }
+  });
+  db.Set(kName, "k", "new");
+  EXPECT_TRUE(raced);
+  EXPECT_EQ(env.ReadFile(kName), "zz=9\r\nk=new\r\na=1\r\n");
+}
+
+TEST_F(DatabankSetRace, AppendBehindAnOlderLineOfTheKeyIsRedone) {
+  SetUpDatabank(false);
+  env.WriteFile(kName, "a=1\r\n");
+  bool raced = false;
+  env.SetOpenHook([&](const std::string& path, const std::string& how) {
+    // A rewrite by another program brings an older line of the key back in.
+    if (path == kName && how == "append" && !raced) {
+      raced = true;
+      env.WriteFile(kName, "k=older\r\na=1\r\n");
+    }
+  });
+  db.Set(kName, "k", "value");
+  EXPECT_TRUE(raced);
+  // Looked at again, the older line takes the value in place.
+  EXPECT_EQ(env.ReadFile(kName), "k=value\r\na=1\r\nk=value\r\n");
+  db.ClearCaches();
+  EXPECT_EQ(db.Query(kName, "k"), "value");
+}
+
+}  // namespace
+}  // namespace kav::testing
