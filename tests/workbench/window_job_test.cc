@@ -214,6 +214,32 @@ TEST_F(WindowJobTest, GoIsIgnoredDuringAJobWhoseInputsWereTakenAtItsStart) {
   EXPECT_EQ(env_.CallCount(FileOp::kOpen), opens_of_one_job);
 }
 
+TEST_F(WindowJobTest, ViewsFollowTheJobWhileItRuns) {
+  Show();
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "abcd;";
+  env_.WriteFile("C:\\one.txt", big);
+  env_.WriteFile("C:\\two.txt", "wxyz;");
+  SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", true);
+  QListView* seg_list1 = List("SegList1");
+  QWidget* fill = Find("PrB");
+  int rows_seen = 0, widest_fill = 0, polls = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!window_->job_running()) return;
+    ++polls;
+    rows_seen = std::max(rows_seen, seg_list1->model()->rowCount());
+    widest_fill = std::max(widest_fill, fill->width());
+  });
+  poll.start(1);
+  Go();
+  ASSERT_GT(polls, 0) << "the job never let the event loop run";
+  // The views learnt of the entries and the bar moved before the job ended.
+  EXPECT_GT(rows_seen, 0);
+  EXPECT_GT(widest_fill, 1);
+  EXPECT_EQ(seg_list1->model()->rowCount(), 200000);
+}
+
 TEST_F(WindowJobTest, ListsHoldMoreThan32767Entries) {
   Show();
   std::string one, two;
