@@ -76,6 +76,8 @@ int64_t SegmentList::CountBefore(size_t rank) const {
 }
 
 std::string_view SegmentList::at(int64_t position) const {
+  // With every entry in, positions are ranks.
+  if (count_ == static_cast<int64_t>(by_rank_.size())) return by_rank_[position];
   // Descend the Fenwick tree to the rank holding the (position+1)-th entry.
   size_t index = 0;
   int64_t remaining = position + 1;
