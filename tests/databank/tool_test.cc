@@ -1,0 +1,216 @@
+// The kav-databank tool, run as a program on temporary drives.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace kav {
+namespace {
+
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DatabankTool : public ::testing::Test {
+ protected:
+  DatabankTool() {
+    base_ = (std::filesystem::temp_directory_path() / "kav-tool-XXXXXX").string();
+    if (::mkdtemp(base_.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    for (const char* dir : {"c/Prog", "c/Tmp", "c/Data"}) {
+      std::filesystem::create_directories(base_ + "/" + dir);
+    }
+    Write("c/FileLoc", "Temporary path=C:\\Tmp\r\n");
+  }
+  ~DatabankTool() override { std::filesystem::remove_all(base_); }
+
+  void Write(const std::string& rel, const std::string& bytes) {
+    std::ofstream(base_ + "/" + rel, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& rel) { return Slurp(base_ + "/" + rel); }
+  bool Exists(const std::string& rel) {
+    return std::filesystem::exists(base_ + "/" + rel);
+  }
+
+  // Runs kav-databank with `args`, `input` on its standard input, drive C: on
+  // the test folder and the program folder C:\Prog.
+  ToolRun Tool(std::vector<std::string> args, const std::string& input = "") {
+    Write("stdin", input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string in = base_ + "/stdin", out = base_ + "/stdout",
+                      err = base_ + "/stderr";
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("KAV", 0) != 0 && entry.rfind("TEMP=", 0) != 0 &&
+          entry.rfind("TMP=", 0) != 0) {
+        env_text.push_back(entry);
+      }
+    }
+    env_text.push_back("KAV_DRIVE_C=" + base_ + "/c");
+    env_text.push_back("KAV_PROGRAM_DIR=" + base_ + "/c/Prog");
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = KAV_DATABANK_TOOL;
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    ToolRun run;
+    pid_t pid;
+    const int rc =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  std::string base_;
+};
+
+TEST_F(DatabankTool, SingleCommands) {
+  const std::string db = "C:\\Data\\x.db";
+  ToolRun run = Tool({"set", db, "File1", " C:\\a b "});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Read("c/Data/x.db"), "File1= C:\\a b \r\n");
+
+  run = Tool({"query", db, "FILE1"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "C:\\a b\n");
+
+  run = Tool({"query", db, "missing"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "\n");
+
+  run = Tool({"remove", db, "file1"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Read("c/Data/x.db"), "");
+  EXPECT_FALSE(Exists("c/Prog/Database_IO.log"));
+}
+
+TEST_F(DatabankTool, FailingCommandPrintsOneErrorLineAndExitsOne) {
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"remove", "C:\\Data\\none.db", "k"},
+       "error: file-not-found: C:\\Tmp\\DSP.Data..TMP: no swap file was made\n"},
+      {{"set", "Q:\\x.db", "k", "v"}, "error: path-not-found: "},
+      {{"remove", "x.db", "k"}, "error: invalid-argument: x.db"},
+  };
+  Write("c/Data/none.db", "");
+  std::filesystem::remove(base_ + "/c/Data/none.db");
+  for (const auto& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.code, 1) << c.args[1];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST_F(DatabankTool, WrongUsageExitsTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--log"},
+      {"query", "C:\\Data\\x.db"},
+      {"set", "C:\\Data\\x.db", "k"},
+      {"remove", "C:\\Data\\x.db", "k", "v"},
+      {"get", "C:\\Data\\x.db", "k"},
+      {"-", "extra"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("usage: kav-databank"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(DatabankTool, BatchRunsEveryCommandInOneProcess) {
+  const ToolRun run = Tool({"--log", "-"},
+                           "set\tC:\\Data\\b.db\tk\tv1\n"
+                           "query\tC:\\Data\\b.db\tk\n"
+                           "set\tQ:\\b.db\tk\tv\n"
+                           "\n"
+                           "set\tC:\\Data\\b.db\ttabbed\ta\tb\r\n"
+                           "query\tC:\\Data\\b.db\ttabbed\n"
+                           "remove\tC:\\Data\\b.db\tk\n"
+                           "query\tC:\\Data\\b.db\tk\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<std::string> out;
+  while (std::getline(lines, line)) out.push_back(line);
+  ASSERT_EQ(out.size(), 4u) << run.out;
+  EXPECT_EQ(out[0], "v1");
+  EXPECT_EQ(out[1].rfind("error: path-not-found: Q:", 0), 0u) << out[1];
+  EXPECT_EQ(out[2], "a\tb");
+  EXPECT_EQ(out[3], "");
+  EXPECT_EQ(Read("c/Data/b.db"), "tabbed=a\tb\r\n");
+  // The caches took part: the first query came from what the set wrote.
+  EXPECT_NE(
+      Read("c/Prog/Database_IO.log")
+          .find(
+              "| Database C:\\Data\\b.db Query [k] ==>> DeCached from write cache [v1]"),
+      std::string::npos);
+}
+
+TEST_F(DatabankTool, BatchWithAMalformedLineGoesOnAndExitsTwo) {
+  const ToolRun run = Tool({"-"},
+                           "query\tC:\\Data\\b.db\n"
+                           "set\tC:\\Data\\b.db\tk\tv\n"
+                           "query\tC:\\Data\\b.db\tk\n");
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out,
+            "error: invalid-argument: not a command: query\tC:\\Data\\b.db\n"
+            "v\n");
+}
+
+TEST_F(DatabankTool, LogIsRotated) {
+  Write("c/Prog/Database_IO.log", "previous run\r\n");
+  const ToolRun run = Tool({"--log", "set", "C:\\Data\\l.db", "k", "v"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Read("c/Prog/Database_IO.log.x"), "previous run\r\n");
+  const std::string log = Read("c/Prog/Database_IO.log");
+  EXPECT_NE(log.find("| Innitialized databank access with tempdir [C:\\Tmp], runpath "
+                     "[C:\\Prog]\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("| Database C:\\Data\\l.db serial 0 Set [k], [v]\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kav

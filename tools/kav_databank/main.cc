@@ -1,0 +1,14 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/host_env.h"
+#include "tools/kav_databank/databank_tool.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  auto env = kav::HostEnv::ForThisProgram();
+  const int code = kav::RunDatabankTool(*env, args, std::cin, std::cout, std::cerr);
+  std::cout.flush();
+  return code;
+}
