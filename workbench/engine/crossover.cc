@@ -195,22 +195,28 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.ListCleared(ListId::kLinkage2);
   const int64_t count1 = s.seg_list1.size();
   observer.BarScale(static_cast<double>(count1 - 1));
-  // File-2 segments by length, each group in sorted order.
-  std::unordered_map<size_t, std::vector<uint32_t>> by_length;
-  {
-    std::vector<uint32_t> order(s.segments2.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[s.seg_list2.RankOf(i)] = i;
-    for (uint32_t index : order) by_length[s.segments2[index].size()].push_back(index);
+  // File-2 segments by length, each length's group in sorted order: keys of
+  // length and rank, sorted, so a group is one run of the vector.
+  std::vector<uint64_t> by_length(s.segments2.size());
+  for (uint32_t i = 0; i < by_length.size(); ++i) {
+    by_length[i] = uint64_t{s.segments2[i].size()} << 32 | s.seg_list2.RankOf(i);
   }
-  std::unordered_map<size_t, size_t> consumed;  // per length: how many taken
+  std::sort(by_length.begin(), by_length.end());
+  std::vector<uint32_t> rank_to_index(s.segments2.size());
+  for (uint32_t i = 0; i < rank_to_index.size(); ++i)
+    rank_to_index[s.seg_list2.RankOf(i)] = i;
+  std::vector<uint32_t> taken(by_length.size(), 0);  // per group, at its first slot
   std::vector<std::pair<std::string_view, std::string_view>> pairs;
   for (int64_t i = 0; i < count1; ++i) {
     const std::string_view a = s.seg_list1.at(i);
-    auto group = by_length.find(a.size());
-    if (group != by_length.end()) {
-      size_t& taken = consumed[a.size()];
-      if (taken < group->second.size()) {
-        const uint32_t index = group->second[taken++];
+    const uint64_t length_key = uint64_t{a.size()} << 32;
+    const auto group = std::lower_bound(by_length.begin(), by_length.end(), length_key);
+    if (group != by_length.end() && (*group >> 32) == a.size()) {
+      const size_t first = static_cast<size_t>(group - by_length.begin());
+      const size_t slot = first + taken[first];
+      if (slot < by_length.size() && (by_length[slot] >> 32) == a.size()) {
+        ++taken[first];
+        const uint32_t index = rank_to_index[static_cast<uint32_t>(by_length[slot])];
         const std::string_view partner = s.segments2[index];
         if (partner != a) {
           pairs.emplace_back(a, partner);

@@ -1,6 +1,7 @@
 #include "workbench/engine/segment_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kav::engine {
 
@@ -14,11 +15,26 @@ inline unsigned char Fold(unsigned char c) {
 
 int CompareSegments(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] == b[i]) continue;  // equal bytes fold alike
+  size_t i = 0;
+  while (i < n) {
+    // Skip equal bytes eight at a time; equal bytes fold alike.
+    if (i + 8 <= n) {
+      uint64_t x, y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x == y) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;  // first differing byte
+    } else if (a[i] == b[i]) {
+      ++i;
+      continue;
+    }
     const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
     const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
+    ++i;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
@@ -47,7 +63,8 @@ SegmentList::SegmentList(std::vector<std::string_view> entries) {
     uint32_t index;
   };
   std::vector<Item> items(n);
-  for (size_t i = 0; i < n; ++i) items[i] = Item{PrefixKey(entries[i]), static_cast<uint32_t>(i)};
+  for (size_t i = 0; i < n; ++i)
+    items[i] = Item{PrefixKey(entries[i]), static_cast<uint32_t>(i)};
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
   std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
