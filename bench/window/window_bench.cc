@@ -6,7 +6,10 @@
 //       window's job, as seen by a timer that fires every 10 ms (target: at
 //       most 50 ms).
 //
-//   window_bench [--size MB] [--runs N]
+//   window_bench [--size MB] [--runs N] [--entries N]
+//
+// With --entries, each file is N short lines instead (a list entry each), to
+// watch the lists with a million entries.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -62,6 +65,18 @@ std::string Text(size_t size, uint64_t seed) {
     text += "\r\n";
   }
   text.resize(size);
+  return text;
+}
+
+// `count` lines of three random letters: as many list entries.
+std::string ShortLines(size_t count, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::string text;
+  text.reserve(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    for (int j = 0; j < 3; ++j) text += static_cast<char>('a' + random() % 26);
+    text += '\n';
+  }
   return text;
 }
 
@@ -136,10 +151,14 @@ WindowRun RunWindow(kav::Env& env) {
 int main(int argc, char** argv) {
   size_t megabytes = 4;
   int runs = 3;
+  size_t entries = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--size") == 0)
       megabytes = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--entries") == 0) {
+      entries = std::strtoul(argv[i + 1], nullptr, 10);
+    }
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -150,8 +169,8 @@ int main(int argc, char** argv) {
   setenv("KAV_DRIVE_C", dir.c_str(), 1);
   setenv("KAV_PROGRAM_DIR", (dir / "prog").c_str(), 1);
   const size_t size = megabytes << 20;
-  WriteFile(dir / "one.txt", Text(size, 1));
-  WriteFile(dir / "two.txt", Text(size, 2));
+  WriteFile(dir / "one.txt", entries > 0 ? ShortLines(entries, 1) : Text(size, 1));
+  WriteFile(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : Text(size, 2));
 
   QApplication app(argc, argv);
   auto env = kav::HostEnv::ForThisProgram();
@@ -173,7 +192,11 @@ int main(int argc, char** argv) {
   const bool same = ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
   fs::remove_all(dir);
 
-  std::printf("job of 2 x %zu MB, best of %d runs\n", megabytes, runs);
+  if (entries > 0) {
+    std::printf("job of 2 x %zu lines (list entries), best of %d runs\n", entries, runs);
+  } else {
+    std::printf("job of 2 x %zu MB, best of %d runs\n", megabytes, runs);
+  }
   std::printf("  command-line tool      %8.0f ms\n", tool_ms);
   std::printf("  through the window     %8.0f ms\n", window_ms);
   std::printf("  (a) window / tool      %8.2f   (target <= 1.5)\n", window_ms / tool_ms);

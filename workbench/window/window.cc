@@ -428,7 +428,7 @@ void Window::runCrossover() {
   Publish(/*lists=*/true);
   if (outcome.source_error) {
     // The job ended before writing anything; say why, beside the result.
-    job_status_->setText(QStringLiteral("Stopped: ") +
+    job_status_->setText(QStringLiteral("Stopped, nothing written: ") +
                          DecodeText(outcome.source_error->what()));
     job_status_->setToolTip(job_status_->text());
   }
