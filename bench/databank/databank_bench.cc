@@ -1,0 +1,150 @@
+// What the databank's operations cost on this host's file system: a Query
+// answered from a cache beside the stat calls it needs, a Query that reads a
+// file, and Set by append, by inscribing and by the standard method. The
+// second argument of each benchmark is the log switch (0 off, 1 on).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "databank/databank.h"
+#include "platform/host_env.h"
+
+namespace kav {
+namespace {
+
+constexpr const char* kName = "C:\\Data\\bench.db";
+
+// Drive C: on a fresh temporary folder, a databank of `lines` entries and a
+// Databank set up on it.
+class Bench {
+ public:
+  Bench(int lines, bool logging) : lines_(lines) {
+    std::string base =
+        (std::filesystem::temp_directory_path() / "kav-bench-XXXXXX").string();
+    if (::mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    base_ = base;
+    for (const char* dir : {"Prog", "Tmp", "Data"}) {
+      std::filesystem::create_directories(base_ + "/" + dir);
+    }
+    std::ofstream(base_ + "/FileLoc", std::ios::binary) << "Temporary path=C:\\Tmp\r\n";
+    DriveMap drives;
+    drives.SetRoot('C', base_);
+    env_ = std::make_unique<HostEnv>(drives, base_ + "/Prog", "bench");
+    db_ = std::make_unique<Databank>(*env_);
+    Reset();
+    if (logging) db_->StartDatabankLog(true);
+    db_->InitDatabank();
+  }
+  ~Bench() {
+    db_.reset();
+    env_.reset();
+    std::filesystem::remove_all(base_);
+  }
+
+  // Writes the databank afresh: Key0=... to Key<lines-1>=..., with "Middle=x"
+  // in the middle.
+  void Reset() {
+    std::ofstream out(base_ + "/Data/bench.db", std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < lines_; ++i) {
+      if (i == lines_ / 2) out << "Middle=x\r\n";
+      out << "Key" << i << "=Value number " << i << "\r\n";
+    }
+  }
+
+  std::string HostFile() const { return base_ + "/Data/bench.db"; }
+  Databank& db() { return *db_; }
+  HostEnv& env() { return *env_; }
+
+ private:
+  int lines_;
+  std::string base_;
+  std::unique_ptr<HostEnv> env_;
+  std::unique_ptr<Databank> db_;
+};
+
+void BM_QueryFromReadCache(benchmark::State& state) {
+  Bench bench(1000, state.range(0) != 0);
+  bench.db().Query(kName, "Key500");
+  for (auto _ : state) benchmark::DoNotOptimize(bench.db().Query(kName, "Key500"));
+}
+BENCHMARK(BM_QueryFromReadCache)->Arg(0)->Arg(1);
+
+// The two stat calls a cached Query needs: is the file there, and its stamp.
+void BM_StatCallsOfACachedQuery(benchmark::State& state) {
+  Bench bench(1000, false);
+  const std::string host = bench.HostFile();
+  struct stat st;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(::stat(host.c_str(), &st));
+    benchmark::DoNotOptimize(::stat(host.c_str(), &st));
+  }
+}
+BENCHMARK(BM_StatCallsOfACachedQuery);
+
+// The same two looks through the Env: existence and the stamp text.
+void BM_EnvLooksOfACachedQuery(benchmark::State& state) {
+  Bench bench(1000, false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.env().FileExists(kName));
+    benchmark::DoNotOptimize(bench.env().FileStamp(kName));
+  }
+}
+BENCHMARK(BM_EnvLooksOfACachedQuery);
+
+void BM_QueryReadingTheFile(benchmark::State& state) {
+  Bench bench(1000, state.range(0) != 0);
+  for (auto _ : state) {
+    bench.db().ClearCaches();
+    benchmark::DoNotOptimize(bench.db().Query(kName, "Key999"));  // the last line
+  }
+}
+BENCHMARK(BM_QueryReadingTheFile)->Arg(0)->Arg(1);
+
+void BM_SetByAppending(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Bench bench(lines, state.range(1) != 0);
+  int64_t n = 0;
+  for (auto _ : state) {
+    bench.db().Set(kName, "New" + std::to_string(n), "appended");
+    if (++n % 100 == 0) {  // keep the file near its size
+      state.PauseTiming();
+      bench.Reset();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_SetByAppending)->ArgsProduct({{1000, 10000}, {0, 1}});
+
+void BM_SetByInscribing(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Bench bench(lines, state.range(1) != 0);
+  int64_t n = 0;
+  for (auto _ : state) {
+    bench.db().Set(kName, "Key" + std::to_string(lines / 2),
+                   ++n % 2 ? "Value NUMBER xx" : "Value number yy");
+  }
+}
+BENCHMARK(BM_SetByInscribing)->ArgsProduct({{1000, 10000}, {0, 1}});
+
+void BM_SetByTheStandardMethod(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Bench bench(lines, state.range(1) != 0);
+  for (auto _ : state) {
+    // "Middle=x" has a one-byte value area: a longer value rewrites the file.
+    bench.db().Set(kName, "Middle", "a value longer than one byte");
+    state.PauseTiming();
+    bench.Reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetByTheStandardMethod)->ArgsProduct({{1000, 10000}, {0, 1}});
+
+}  // namespace
+}  // namespace kav
+
+BENCHMARK_MAIN();
