@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <unordered_map>
 
 namespace kav::engine {
 
@@ -76,39 +75,38 @@ void HashIndex::Grow() {
 
 Recombiner::Recombiner(
     ByteString& text, unsigned char split,
-    const std::vector<std::pair<std::string_view, std::string_view>>& pairs)
+    const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
+    uint64_t hash_base)
     : text_(text), split_(split), pairs_(pairs), by_hash_(pairs.size()) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
   // depend on it.
   std::random_device device;
-  base_ = (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
+  base_ =
+      hash_base != 0
+          ? hash_base
+          : (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
 
-  std::unordered_map<std::string_view, uint32_t> pattern_of_bytes(pairs.size());
-  pattern_of_pair_.reserve(pairs.size());
-  for (size_t k = 0; k < pairs.size(); ++k) {
-    auto [it, added] =
-        pattern_of_bytes.emplace(pairs[k].first, static_cast<uint32_t>(patterns_.size()));
-    if (added) patterns_.push_back(Pattern{pairs[k].first, k, {}});
-    patterns_[it->second].last_use = k;
-    pattern_of_pair_.push_back(it->second);
-    max_length_ = std::max(max_length_, pairs[k].first.size());
-  }
-
-  size_t level_count = 0;
-  for (const Pattern& pattern : patterns_) {
-    for (size_t d = kFirstLevel; d < pattern.bytes.size(); d *= 2) ++level_count;
-  }
-  levels_ = HashIndex(level_count);
-  level_info_.reserve(level_count);
-
-  for (size_t i = 0; i < 3; ++i)
-    short_patterns_[i].assign((size_t{1} << (8 * (i + 1))) / 64, 0);
-
+  for (const auto& pair : pairs) max_length_ = std::max(max_length_, pair.first.size());
   powers_.resize(max_length_ + 1);
   powers_[0] = 1;
   for (size_t i = 1; i <= max_length_; ++i) powers_[i] = MulMod(powers_[i - 1], base_);
-  for (uint32_t id = 0; id < patterns_.size() && !brute_force_; ++id) AddPattern(id);
+
+  size_t level_count = 0;  // at most; equal segments share theirs
+  for (const auto& pair : pairs) {
+    for (size_t d = kFirstLevel; d < pair.first.size(); d *= 2) ++level_count;
+  }
+  levels_ = HashIndex(level_count);
+  level_info_.reserve(level_count);
+  for (size_t i = 0; i < 3; ++i) {
+    short_patterns_[i].assign((size_t{1} << (8 * (i + 1))) / 64, 0);
+  }
+
+  pattern_of_pair_.reserve(pairs.size());
+  for (size_t k = 0; k < pairs.size() && !brute_force_; ++k) {
+    pattern_of_pair_.push_back(AddPattern(pairs[k].first));
+    patterns_[pattern_of_pair_.back()].last_use = k;
+  }
   if (brute_force_) return;
 
   const char* data = text_.data();
@@ -134,32 +132,46 @@ void Recombiner::Level::Add(uint32_t length) {
   }
 }
 
-void Recombiner::AddPattern(uint32_t id) {
-  const std::string_view bytes = patterns_[id].bytes;
+uint32_t Recombiner::AddPattern(std::string_view bytes) {
   const auto length = static_cast<uint32_t>(bytes.size());
+  // Hash from the last byte backwards, as the text is scanned, keeping the
+  // hashes of the level suffixes on the way.
+  uint64_t level_hashes[64];
+  size_t levels = 0;
   uint64_t hash = 0;
   for (uint32_t len = 1; len <= length; ++len) {
     const auto c = static_cast<unsigned char>(bytes[length - len]);
     hash = AddMod(MulMod(c, powers_[len - 1]), hash);
-    if (len < length && IsLevel(len)) {
-      const uint32_t index =
-          levels_.Insert(len, hash, static_cast<uint32_t>(level_info_.size()));
-      if (index == level_info_.size()) level_info_.emplace_back();
-      Level& level = level_info_[index];
-      if (length <= 2 * len) {
-        level.Add(length);
-      } else {
-        level.longer = true;
-      }
+    if (len < length && IsLevel(len)) level_hashes[levels++] = hash;
+  }
+  const auto id = static_cast<uint32_t>(patterns_.size());
+  const uint32_t found = by_hash_.Insert(length, hash, id);
+  if (found != id) {
+    // The same segment again, or a different one with the same hash.
+    if (patterns_[found].bytes != bytes) brute_force_ = true;
+    return found;
+  }
+  patterns_.push_back(Pattern{bytes, 0, {}});
+  for (size_t i = 0; i < levels; ++i) {
+    const auto len = static_cast<uint32_t>(kFirstLevel << i);
+    const uint32_t index =
+        levels_.Insert(len, level_hashes[i], static_cast<uint32_t>(level_info_.size()));
+    if (index == level_info_.size()) level_info_.emplace_back();
+    Level& level = level_info_[index];
+    if (length <= 2 * len) {
+      level.Add(length);
+    } else {
+      level.longer = true;
     }
   }
-  if (by_hash_.Insert(length, hash, id) != id) brute_force_ = true;
   if (length <= 4) {
     uint32_t key = 0;
-    for (uint32_t i = 0; i + 1 < length; ++i)
+    for (uint32_t i = 0; i + 1 < length; ++i) {
       key = key << 8 | static_cast<unsigned char>(bytes[i]);
+    }
     short_patterns_[length - 2][key / 64] |= uint64_t{1} << (key % 64);
   }
+  return id;
 }
 
 void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
@@ -211,11 +223,11 @@ bool Recombiner::Holds(const Pattern& pattern, int64_t position) const {
 
 int64_t Recombiner::FindFirst(size_t k) {
   current_pair_ = k;
-  Pattern& pattern = patterns_[pattern_of_pair_[k]];
   if (brute_force_) {
-    const size_t found = text_.find(pattern.bytes);
+    const size_t found = text_.find(pairs_[k].first);
     return found == ByteString::npos ? -1 : static_cast<int64_t>(found);
   }
+  Pattern& pattern = patterns_[pattern_of_pair_[k]];
   // Entries go stale when the text changes under them; drop them on the way.
   auto& heap = pattern.heap;
   while (!heap.empty()) {

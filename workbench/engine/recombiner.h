@@ -52,8 +52,10 @@ class Recombiner {
  public:
   // `text` is overwritten in place; `pairs` are (segment of file 1, partner)
   // of equal length, both ending with `split`. Both outlive this object.
+  // `hash_base` 0 draws one; tests pass a poor one to force collisions.
   Recombiner(ByteString& text, unsigned char split,
-             const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
+             const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
+             uint64_t hash_base = 0);
 
   // The position of the first occurrence of pair k's file-1 segment in the
   // text as it is now, or -1. Pairs are asked for in order, k never falls.
@@ -81,7 +83,8 @@ class Recombiner {
     }
   };
 
-  void AddPattern(uint32_t id);
+  // The pattern with these bytes, added when new.
+  uint32_t AddPattern(std::string_view bytes);
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
   void IndexEndingAt(int64_t end);
   void Candidate(uint32_t length, uint64_t hash, int64_t start);
