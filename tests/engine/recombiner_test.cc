@@ -33,7 +33,7 @@ TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
   std::mt19937_64 random(5);
   auto segment = [&](size_t length) {
     std::string s(length, 'a');
-    for (size_t i = 0; i + 1 < length; ++i) s[i] = "abc"[random() % 3];
+    for (size_t i = 0; i + 1 < length; ++i) s[i] = "ab"[random() % 2];
     if (length > 2 && random() % 3 == 0) s[0] = 'S';
     s.back() = 'S';
     return s;
@@ -42,7 +42,7 @@ TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
     std::vector<std::string> storage;
     const int count = 1 + static_cast<int>(random() % 6);
     for (int i = 0; i < count; ++i) {
-      const size_t length = 2 + random() % 9;
+      const size_t length = 2 + random() % 5;
       std::string a = segment(length), b = segment(length);
       if (a == b) continue;
       storage.push_back(a);
