@@ -17,8 +17,8 @@ namespace {
 constexpr float kSwapTimeout = 7.0f;
 
 // The folder part of a swap name: the databank's folder, "Root" for the master
-// databank and for an empty folder. A drive alone ("C:") cannot stand in a
-// file name, so its ":" becomes "_".
+// databank and for an empty folder. A ":" (a drive alone, "C:") cannot stand
+// in a file name and becomes "_".
 std::string SwapFolder(const std::string& name) {
   if (name == kMasterDatabank) return "Root";
   const size_t cut = name.rfind('\\');
@@ -29,7 +29,9 @@ std::string SwapFolder(const std::string& name) {
   const size_t last = dir.rfind('\\');
   std::string folder = last == std::string::npos ? dir : dir.substr(last + 1);
   if (folder.empty()) return "Root";
-  if (folder.size() == 2 && folder[1] == ':') folder[1] = '_';
+  for (char& c : folder) {
+    if (c == ':') c = '_';
+  }
   return folder;
 }
 
@@ -160,6 +162,9 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
 
 void Databank::RestoreFromSwap(const std::string& path, const std::string& swap) {
   try {
+    // A swap that another program's time-out moved away cannot come back:
+    // then the databank keeps what this rewrite wrote.
+    if (!env_.FileExists(swap)) return;
     if (env_.FileExists(path)) env_.DeleteFile(path);
     env_.RenameFile(swap, path);
   } catch (const Error&) {

@@ -176,6 +176,29 @@ TEST_F(DatabankSwap, SecondWriterThatPassedTheWaitTooFailsWithoutHarm) {
   EXPECT_EQ(env.OpenFileCount(), 0);
 }
 
+TEST_F(DatabankSwap, RewriteWhoseSwapWasTimedOutKeepsWhatItWrote) {
+  // A slow rewrite: another program took our swap for a leftover and moved it
+  // aside. Deleting it fails, and the new databank must stay.
+  SetUpDatabank(false);
+  env.WriteFile(kName, "a=1\r\nk=v\r\n");
+  int appends = 0;
+  env.SetOpenHook([&](const std::string& path, const std::string& how) {
+    if (path == kName && how == "append" && ++appends == 2) {
+      std::filesystem::rename(env.HostPath(kSwap),
+                              env.HostPath(std::string(kSwap) + ".1"));
+    }
+  });
+  try {
+    db.Set(kName, "k", "longer");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kFileNotFound);
+  }
+  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=longer\r\n");
+  EXPECT_EQ(env.ReadFile(std::string(kSwap) + ".1"), "a=1\r\nk=v\r\n");
+  EXPECT_EQ(env.OpenFileCount(), 0);
+}
+
 TEST_F(DatabankSwap, RemovalFromAVanishedDatabankLeavesAnotherProgramsSwapAlone) {
   SetUpDatabank(false);
   env.WriteFile(kName, "k=1\r\n");
