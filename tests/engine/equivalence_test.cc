@@ -72,6 +72,8 @@ std::string Mutate(std::mt19937_64& random, std::string text,
 TEST(EquivalenceTest, GeneratedInputs) {
   const std::vector<std::string> alphabets = {
       "abS", "aAbS", "aAbBSS", "aS", "abcdS", "abS\xff", std::string("a\0S", 3),
+      "S",    // split byte only
+      "aAb",  // no split byte at all
   };
   std::mt19937_64 random(20261212);
   for (int round = 0; round < 4000; ++round) {
@@ -79,13 +81,17 @@ TEST(EquivalenceTest, GeneratedInputs) {
     const size_t max_length = round % 3 == 0 ? 12 : (round % 3 == 1 ? 40 : 120);
     Case c;
     c.file1 = RandomText(random, alphabet, max_length);
-    c.file2 = round % 2 == 0 ? Mutate(random, c.file1, alphabet)
-                             : RandomText(random, alphabet, max_length);
+    c.file2 = round % 2 == 0    ? Mutate(random, c.file1, alphabet)
+              : round % 11 == 1 ? c.file1  // identical files
+                                : RandomText(random, alphabet, max_length);
     c.destination = RandomText(random, "xyz", 2 * max_length);
     c.split_code = static_cast<unsigned char>('S');
     if (round % 17 == 0) c.split_code = static_cast<unsigned char>('a');
     if (round % 23 == 0) c.split_code = 0;
     if (round % 29 == 0) c.split_code = 255;
+    if (round % 31 == 0) c.split_code = 97.5;  // these three match no byte
+    if (round % 37 == 0) c.split_code = 300;
+    if (round % 41 == 0) c.split_code = -1;
     c.mode = round % 2 == 0 ? CrossMode::kEverything : CrossMode::kRandomly;
     c.coin_seed = random();
     ExpectSameAsReference(c, "round " + std::to_string(round));
