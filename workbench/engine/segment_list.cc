@@ -42,14 +42,13 @@ int CompareSegments(std::string_view a, std::string_view b) {
 
 namespace {
 
-// The first eight bytes, folded, as a big-endian number: comparing two keys
-// compares those bytes in list order; only equal keys need a closer look.
-uint64_t PrefixKey(std::string_view entry) {
+// The first eight bytes of a folded entry as a big-endian number: comparing
+// two keys compares those bytes in list order; only equal keys need more.
+uint64_t PrefixKey(std::string_view folded) {
   uint64_t key = 0;
-  const size_t n = std::min<size_t>(entry.size(), 8);
   for (size_t i = 0; i < 8; ++i) {
     key <<= 8;
-    if (i < n) key |= Fold(static_cast<unsigned char>(entry[i]));
+    if (i < folded.size()) key |= static_cast<unsigned char>(folded[i]);
   }
   return key;
 }
@@ -58,18 +57,34 @@ uint64_t PrefixKey(std::string_view entry) {
 
 SegmentList::SegmentList(std::vector<std::string_view> entries) {
   const size_t n = entries.size();
+  // The entries with A-Z folded, side by side: folded bytes compare with
+  // memcmp, which is what the order is on them.
+  size_t total = 0;
+  for (std::string_view entry : entries) total += entry.size();
+  ByteString folded(total, '\0');
+  std::vector<size_t> start(n);
+  char* out = folded.data();
+  for (size_t i = 0; i < n; ++i) {
+    start[i] = static_cast<size_t>(out - folded.data());
+    for (char c : entries[i])
+      *out++ = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+  }
+  auto folded_entry = [&](size_t i) {
+    return std::string_view(folded.data() + start[i], entries[i].size());
+  };
   struct Item {
     uint64_t key;
     uint32_t index;
   };
   std::vector<Item> items(n);
-  for (size_t i = 0; i < n; ++i)
-    items[i] = Item{PrefixKey(entries[i]), static_cast<uint32_t>(i)};
+  for (size_t i = 0; i < n; ++i) {
+    items[i] = Item{PrefixKey(folded_entry(i)), static_cast<uint32_t>(i)};
+  }
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
   std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
     if (x.key != y.key) return x.key < y.key;
-    const int order = CompareSegments(entries[x.index], entries[y.index]);
+    const int order = folded_entry(x.index).compare(folded_entry(y.index));
     return order != 0 ? order < 0 : x.index < y.index;
   });
   by_rank_.resize(n);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbench/engine/large_buffer.h"
+
 namespace kav::engine {
 
 // The order of the sorted lists: byte by byte after mapping A-Z to a-z, as
