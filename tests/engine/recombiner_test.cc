@@ -20,7 +20,7 @@ std::string PlainCross(std::string text, const Pairs& pairs) {
 
 std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t base) {
   ByteString working(text.begin(), text.end());
-  Recombiner recombiner(working, 'S', pairs, base);
+  Recombiner recombiner(working, 'S', pairs, {}, base);
   for (size_t k = 0; k < pairs.size(); ++k) {
     for (int64_t at; (at = recombiner.FindFirst(k)) >= 0;) recombiner.Replace(k, at);
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
+#include "workbench/engine/paced_sort.h"
 #include "workbench/engine/recombiner.h"
 
 namespace kav::engine {
@@ -15,7 +17,7 @@ constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteChunk = 1 << 16;
 
 // Reads a whole source. Throws kav::Error.
-ByteString ReadAll(ByteSource& source, int64_t size_hint) {
+ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer) {
   ByteString bytes;
   bytes.reserve(static_cast<size_t>(std::max<int64_t>(size_hint, 0)) + kReadChunk);
   for (;;) {
@@ -24,6 +26,7 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint) {
     const size_t n = source.Read(bytes.data() + old_size, kReadChunk);
     bytes.resize(old_size + n);
     if (n == 0) break;
+    observer.Breathe();
   }
   return bytes;
 }
@@ -31,7 +34,8 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint) {
 // The segments of `bytes`, in file order: each ends with the split byte and
 // is at least two bytes long; the bytes after the last one belong to none.
 std::vector<std::string_view> Segments(std::string_view bytes,
-                                       std::optional<unsigned char> split) {
+                                       std::optional<unsigned char> split,
+                                       JobObserver& observer) {
   std::vector<std::string_view> segments;
   if (!split) return segments;
   const char* data = bytes.data();
@@ -43,6 +47,7 @@ std::vector<std::string_view> Segments(std::string_view bytes,
     if (p - start + 1 >= 2) {
       segments.emplace_back(start, static_cast<size_t>(p - start + 1));
       start = p + 1;
+      if (segments.size() % 65536 == 0) observer.Breathe();
     }
   }
   return segments;
@@ -138,6 +143,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   // Steps 4-5: cut each file into segments, each entering its list at its
   // sorted place once its last byte has been read.
   const size_t every = static_cast<size_t>(std::max<int64_t>(1, observer.ReportEvery()));
+  const std::function<void()> breathe = [&observer] { observer.Breathe(); };
   // The step with index `i` (of `count`) is reported: the fill and a yield.
   auto due = [every](size_t i, size_t count) {
     return (i + 1) % every == 0 || i + 1 == count;
@@ -151,9 +157,9 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
                           int64_t fill_base) {
     list = SegmentList();
     observer.ListCleared(id);
-    bytes = ReadAll(source, size);
-    segments = Segments(bytes, split);
-    list = SegmentList(segments);
+    bytes = ReadAll(source, size, observer);
+    segments = Segments(bytes, split, observer);
+    list = SegmentList(segments, breathe);
     const size_t count = bytes.size();
     size_t next = 0;
     for (size_t i = 0; i < count;) {
@@ -201,7 +207,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   for (uint32_t i = 0; i < by_length.size(); ++i) {
     by_length[i] = uint64_t{s.segments2[i].size()} << 32 | s.seg_list2.RankOf(i);
   }
-  std::sort(by_length.begin(), by_length.end());
+  PacedSort(by_length, std::less<>(), breathe);
   std::vector<uint32_t> rank_to_index(s.segments2.size());
   for (uint32_t i = 0; i < rank_to_index.size(); ++i)
     rank_to_index[s.seg_list2.RankOf(i)] = i;
@@ -248,7 +254,8 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   // Step 9: put each partner in place of occurrences of its segment.
   observer.BarScale(static_cast<double>(static_cast<int64_t>(pairs.size()) - 1));
   if (!pairs.empty()) {
-    Recombiner recombiner(result_, *split, pairs);
+    Recombiner recombiner(result_, *split, pairs, breathe);
+    size_t replacements = 0;
     for (size_t k = 0; k < pairs.size(); ++k) {
       for (;;) {
         const int64_t position = recombiner.FindFirst(k);
@@ -256,6 +263,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
         if (inputs_.mode != CrossMode::kEverything && !(io.Draw() < 0.5)) break;
         recombiner.Replace(k, position);
         observer.ResultOverwritten(position, pairs[k].second);
+        if (++replacements % 1024 == 0) observer.Breathe();
       }
       if (due(k, pairs.size())) {
         observer.BarFill(static_cast<double>(k));

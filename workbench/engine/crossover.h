@@ -83,6 +83,9 @@ class JobObserver {
   virtual void BarFill(double /*done*/) {}
   // After every byte read or written, segment linked and pair recombined.
   virtual void Yield() {}
+  // Called now and then inside long work that is no step of its own
+  // (reading, sorting, indexing), so a window can stay responsive there too.
+  virtual void Breathe() {}
   // Steps that may pass between two reports of the fill (and two yields):
   // 1, the default, reports every step; a watcher without a window may take
   // more. The last step of a pass is always reported, and appended result

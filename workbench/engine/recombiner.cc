@@ -63,7 +63,7 @@ uint32_t HashIndex::Insert(uint32_t length, uint64_t hash, uint32_t value) {
 }
 
 void HashIndex::Grow() {
-  std::vector<Slot> old;
+  std::vector<Slot, LargeAllocator<Slot>> old;
   old.swap(slots_);
   slots_.assign(old.size() * 2, Slot{0, 0, 0});
   mask_ = slots_.size() - 1;
@@ -76,8 +76,8 @@ void HashIndex::Grow() {
 Recombiner::Recombiner(
     ByteString& text, unsigned char split,
     const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
-    uint64_t hash_base)
-    : text_(text), split_(split), pairs_(pairs), by_hash_(pairs.size()) {
+    const std::function<void()>& breathe, uint64_t hash_base)
+    : text_(text), split_(split), pairs_(pairs) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
   // depend on it.
@@ -96,28 +96,48 @@ Recombiner::Recombiner(
   for (const auto& pair : pairs) {
     for (size_t d = kFirstLevel; d < pair.first.size(); d *= 2) ++level_count;
   }
+  // Large tables are cleared one at a time, with a breath after each.
+  by_hash_ = HashIndex(pairs.size());
+  if (breathe) breathe();
   levels_ = HashIndex(level_count);
+  if (breathe) breathe();
   level_info_.reserve(level_count);
   for (size_t i = 0; i < 3; ++i) {
     short_patterns_[i].assign((size_t{1} << (8 * (i + 1))) / 64, 0);
   }
 
+  if (breathe) breathe();  // the tables above can be large to clear
   pattern_of_pair_.reserve(pairs.size());
+  constexpr size_t kBytesPerBreath = size_t{1} << 19;
+  size_t since_breath = 0;
   for (size_t k = 0; k < pairs.size() && !brute_force_; ++k) {
     pattern_of_pair_.push_back(AddPattern(pairs[k].first));
     patterns_[pattern_of_pair_.back()].last_use = k;
+    since_breath += pairs[k].first.size() + 64;
+    if (since_breath >= kBytesPerBreath && breathe) {
+      breathe();
+      since_breath = 0;
+    }
   }
   if (brute_force_) return;
 
+  since_breath = 0;
   const char* data = text_.data();
   const char* end = data + text_.size();
   for (const char* p = data; (p = static_cast<const char*>(std::memchr(
                                   p, split_, static_cast<size_t>(end - p)))) != nullptr;
        ++p) {
     IndexEndingAt(p - data);
+    if (p - data >= static_cast<std::ptrdiff_t>(since_breath + kBytesPerBreath) &&
+        breathe) {
+      breathe();
+      since_breath = static_cast<size_t>(p - data);
+    }
   }
-  for (Pattern& pattern : patterns_) {
-    std::make_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
+  for (size_t id = 0; id < patterns_.size(); ++id) {
+    std::make_heap(patterns_[id].heap.begin(), patterns_[id].heap.end(),
+                   std::greater<>());
+    if (id % 65536 == 65535 && breathe) breathe();
   }
   building_ = false;
 }

@@ -11,6 +11,7 @@
 #define WORKBENCH_ENGINE_RECOMBINER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +44,7 @@ class HashIndex {
   }
   void Grow();
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, LargeAllocator<Slot>> slots_;
   size_t mask_ = 0;
   size_t used_ = 0;
 };
@@ -52,10 +53,12 @@ class Recombiner {
  public:
   // `text` is overwritten in place; `pairs` are (segment of file 1, partner)
   // of equal length, both ending with `split`. Both outlive this object.
-  // `hash_base` 0 draws one; tests pass a poor one to force collisions.
+  // `breathe`, when given, is called every few milliseconds of building
+  // the index. `hash_base` 0 draws one; tests pass a poor one to force
+  // collisions.
   Recombiner(ByteString& text, unsigned char split,
              const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
-             uint64_t hash_base = 0);
+             const std::function<void()>& breathe = {}, uint64_t hash_base = 0);
 
   // The position of the first occurrence of pair k's file-1 segment in the
   // text as it is now, or -1. Pairs are asked for in order, k never falls.

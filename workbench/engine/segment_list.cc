@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "workbench/engine/paced_sort.h"
+
 namespace kav::engine {
 
 namespace {
@@ -55,7 +57,8 @@ uint64_t PrefixKey(std::string_view folded) {
 
 }  // namespace
 
-SegmentList::SegmentList(std::vector<std::string_view> entries) {
+SegmentList::SegmentList(std::vector<std::string_view> entries,
+                         const std::function<void()>& breathe) {
   const size_t n = entries.size();
   // The entries with A-Z folded, side by side: folded bytes compare with
   // memcmp, which is what the order is on them.
@@ -82,11 +85,15 @@ SegmentList::SegmentList(std::vector<std::string_view> entries) {
   }
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
-  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
-    if (x.key != y.key) return x.key < y.key;
-    const int order = folded_entry(x.index).compare(folded_entry(y.index));
-    return order != 0 ? order < 0 : x.index < y.index;
-  });
+  if (breathe) breathe();
+  PacedSort(
+      items,
+      [&](const Item& x, const Item& y) {
+        if (x.key != y.key) return x.key < y.key;
+        const int order = folded_entry(x.index).compare(folded_entry(y.index));
+        return order != 0 ? order < 0 : x.index < y.index;
+      },
+      breathe);
   by_rank_.resize(n);
   rank_of_.resize(n);
   for (size_t rank = 0; rank < n; ++rank) {

@@ -4,6 +4,7 @@
 #define WORKBENCH_ENGINE_SEGMENT_LIST_H_
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +32,10 @@ class ListView {
 class SegmentList : public ListView {
  public:
   SegmentList() = default;
-  // `entries` in the order they will be inserted.
-  explicit SegmentList(std::vector<std::string_view> entries);
+  // `entries` in the order they will be inserted. `breathe`, when given, is
+  // called every few milliseconds of the sorting.
+  explicit SegmentList(std::vector<std::string_view> entries,
+                       const std::function<void()>& breathe = {});
 
   int64_t size() const override { return count_; }
   std::string_view at(int64_t position) const override;

@@ -461,6 +461,13 @@ void Window::BarScale(double total) { bar_->SetScale(total); }
 
 void Window::BarFill(double done) { bar_->SetFill(done); }
 
+// Long work inside the job that is no step (sorting, indexing) checks the
+// clock at once rather than waiting out the stride.
+void Window::Breathe() {
+  yield_countdown_ = 1;
+  Yield();
+}
+
 void Window::Yield() {
   if (--yield_countdown_ > 0) return;
   const int64_t now = clock_.nsecsElapsed();

@@ -93,6 +93,7 @@ class Window : public QWidget, private engine::JobObserver {
   void BarScale(double total) override;
   void BarFill(double done) override;
   void Yield() override;
+  void Breathe() override;
   void Publish(bool lists);
 
   Env& env_;
