@@ -34,7 +34,9 @@ class Env {
   virtual std::optional<std::string> FindFile(const std::string& pattern) = 0;
   bool FileExists(const std::string& pattern) { return FindFile(pattern).has_value(); }
 
-  // kFileNotFound for a missing file.
+  // The calls below fail with kInvalidArgument for a name holding a character
+  // that Windows refuses in names (* ? " < > |), and kFileNotFound for a
+  // missing file.
   virtual int64_t FileSize(const std::string& path) = 0;
   virtual DateTime FileModified(const std::string& path) = 0;
   // The modification date and time to the second, a space and the size; once

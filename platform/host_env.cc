@@ -95,6 +95,15 @@ std::string HostEnv::WindowsPath(const std::string& host_path) const {
   return drives_.ToWindows(host_path);
 }
 
+std::string HostEnv::FileHostPath(const std::string& path) const {
+  // Windows refuses these in any name; this host would make such files.
+  const size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
+  }
+  return HostPath(path);
+}
+
 std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
   auto [folder, last] = SplitLast(pattern);
   if (last.empty()) return std::nullopt;
@@ -128,7 +137,7 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
 
 int64_t HostEnv::FileSize(const std::string& path) {
   CheckFileOp(FileOp::kSize, path);
-  const std::string host = HostPath(path);
+  const std::string host = FileHostPath(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
   return st.st_size;
@@ -136,7 +145,7 @@ int64_t HostEnv::FileSize(const std::string& path) {
 
 DateTime HostEnv::FileModified(const std::string& path) {
   CheckFileOp(FileOp::kStamp, path);
-  const std::string host = HostPath(path);
+  const std::string host = FileHostPath(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
   std::tm tm{};
@@ -146,7 +155,7 @@ DateTime HostEnv::FileModified(const std::string& path) {
 
 std::string HostEnv::FileStamp(const std::string& path) {
   CheckFileOp(FileOp::kStamp, path);
-  const std::string host = HostPath(path);
+  const std::string host = FileHostPath(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
   std::tm tm{};
@@ -159,15 +168,15 @@ std::string HostEnv::FileStamp(const std::string& path) {
 
 void HostEnv::DeleteFile(const std::string& path) {
   CheckFileOp(FileOp::kDelete, path);
-  const std::string host = HostPath(path);
+  const std::string host = FileHostPath(path);
   if (::unlink(host.c_str()) != 0) throw ErrorFromErrno(errno, path, host);
   NoteWrite(host);
 }
 
 void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   CheckFileOp(FileOp::kRename, from);
-  const std::string host_from = HostPath(from);
-  const std::string host_to = HostPath(to);
+  const std::string host_from = FileHostPath(from);
+  const std::string host_to = FileHostPath(to);
   if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
                   RENAME_NOREPLACE) != 0) {
     const int err = errno;
@@ -207,7 +216,7 @@ void HostEnv::NoteWrite(const std::string& host_path) {
 
 std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
   CheckFileOp(FileOp::kOpen, path);
-  std::string host = HostPath(path);
+  std::string host = FileHostPath(path);
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) throw ErrorFromErrno(errno, path, host);
   struct stat st;

@@ -59,6 +59,9 @@ class HostEnv : public Env, protected FileOwner {
 
  private:
   FileOwner& owner() { return *this; }
+  // HostPath of a path to a file; kInvalidArgument for a name holding a
+  // character that Windows refuses (* ? " < > |).
+  std::string FileHostPath(const std::string& path) const;
   int AllocateFileNumber();
   // Opens `path` with open(2) flags, refusing folders; returns fd and host path.
   std::pair<int, std::string> OpenHost(const std::string& path, int flags);

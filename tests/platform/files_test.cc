@@ -192,9 +192,19 @@ TEST(FileOpsTest, FailuresCarryTheirKind) {
       {"unmapped drive", [&] { env.OpenForInput("Q:\\x"); }, ErrorKind::kPathNotFound},
       {"size on unmapped drive", [&] { env.FileSize("Q:\\x"); },
        ErrorKind::kPathNotFound},
+      {"create a wildcard name", [&] { env.OpenForAppend("C:\\out*.txt"); },
+       ErrorKind::kInvalidArgument},
+      {"open a name with <",
+       [&] { env.OpenForBinary("C:\\a<b", ByteAccess::kReadWrite); },
+       ErrorKind::kInvalidArgument},
+      {"rename to a name with |", [&] { env.RenameFile("C:\\dir", "C:\\a|b"); },
+       ErrorKind::kInvalidArgument},
+      {"delete by wildcard", [&] { env.DeleteFile("C:\\*"); },
+       ErrorKind::kInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(KindOf(c.call), c.kind) << c.what;
   EXPECT_EQ(env.OpenFileCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(env.HostPath("C:\\out*.txt")));
 }
 
 TEST(FileOpsTest, SizeDeleteAndStamp) {

@@ -104,32 +104,6 @@ int FirstCharacterCode(const std::string& text) {
   return static_cast<unsigned char>(text[0]);
 }
 
-// The job's files through the Env, refusing what Windows refuses in a file
-// name: on this host "C:\\out*.txt" would otherwise become a file of that
-// name instead of failing as it does on Windows.
-class JobFiles : public engine::JobIo {
- public:
-  explicit JobFiles(Env& env) : io_(env) {}
-  std::unique_ptr<engine::ByteSource> OpenSource(const std::string& path) override {
-    CheckName(path);
-    return io_.OpenSource(path);
-  }
-  std::unique_ptr<engine::ByteSink> OpenDestination(const std::string& path) override {
-    CheckName(path);
-    return io_.OpenDestination(path);
-  }
-  void SeedFromClock() override { io_.SeedFromClock(); }
-  double Draw() override { return io_.Draw(); }
-
- private:
-  static void CheckName(const std::string& path) {
-    if (path.find_first_of("*?\"<>|") != std::string::npos) {
-      throw Error(ErrorKind::kInvalidArgument, "Bad file name: " + path);
-    }
-  }
-  engine::EnvJobIo io_;
-};
-
 }  // namespace
 
 Window::Window(Env& env, SettingsStore& store, QWidget* parent)
@@ -420,7 +394,7 @@ void Window::runCrossover() {
   events_run_ns_ = lists_shown_ns_ = clock_read_ns_ = clock_.nsecsElapsed();
   engine::JobOutcome outcome;
   Guard([&] {
-    JobFiles files(env_);
+    engine::EnvJobIo files(env_);
     outcome = job_->Run(files, *this);
   });
   job_running_ = false;
