@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "tests/support/child_environment.h"
 
 namespace kav {
 namespace {
@@ -61,19 +61,7 @@ class DatabankTool : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("KAV", 0) != 0 && entry.rfind("TEMP=", 0) != 0 &&
-          entry.rfind("TMP=", 0) != 0) {
-        env_text.push_back(entry);
-      }
-    }
-    env_text.push_back("KAV_DRIVE_C=" + base_ + "/c");
-    env_text.push_back("KAV_PROGRAM_DIR=" + base_ + "/c/Prog");
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    kav::testing::ChildEnvironment child_environment(base_ + "/c");
     std::string program = KAV_DATABANK_TOOL;
     args.insert(args.begin(), program);
     std::vector<char*> argv;
@@ -82,8 +70,8 @@ class DatabankTool : public ::testing::Test {
 
     ToolRun run;
     pid_t pid;
-    const int rc =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                               child_environment.envp());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + program);
     int status = 0;

@@ -15,8 +15,7 @@
 
 #include "databank/format.h"
 #include "platform/text.h"
-
-extern char** environ;
+#include "tests/support/child_environment.h"
 
 namespace kav {
 namespace {
@@ -37,19 +36,7 @@ Child Start(const std::string& drive_c, const std::string& prefix) {
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
 
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("KAV", 0) != 0 && entry.rfind("TEMP=", 0) != 0 &&
-        entry.rfind("TMP=", 0) != 0) {
-      env_text.push_back(entry);
-    }
-  }
-  env_text.push_back("KAV_DRIVE_C=" + drive_c);
-  env_text.push_back("KAV_PROGRAM_DIR=" + drive_c + "/Prog");
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  kav::testing::ChildEnvironment child_environment(drive_c);
 
   std::string program = DATABANK_SWAP_WRITER;
   std::string name = "C:\\Data\\shared.db";
@@ -57,8 +44,8 @@ Child Start(const std::string& drive_c, const std::string& prefix) {
   std::string prefix_arg = prefix;
   char* argv[] = {program.data(), name.data(), prefix_arg.data(), count.data(), nullptr};
   Child child;
-  const int rc =
-      posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int rc = posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv,
+                             child_environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   if (rc != 0) {
