@@ -38,6 +38,7 @@ std::vector<std::string_view> Segments(std::string_view bytes,
                                        JobObserver& observer) {
   std::vector<std::string_view> segments;
   if (!split) return segments;
+  segments.reserve(bytes.size() / 64);
   const char* data = bytes.data();
   const char* end = data + bytes.size();
   const char* start = data;
@@ -211,14 +212,19 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   std::vector<uint32_t> rank_to_index(s.segments2.size());
   for (uint32_t i = 0; i < rank_to_index.size(); ++i)
     rank_to_index[s.seg_list2.RankOf(i)] = i;
+  std::unordered_map<size_t, size_t> group_of_length;  // length -> its group's first slot
+  for (size_t i = 0; i < by_length.size(); ++i) {
+    if (i == 0 || (by_length[i] >> 32) != (by_length[i - 1] >> 32)) {
+      group_of_length.emplace(static_cast<size_t>(by_length[i] >> 32), i);
+    }
+  }
   std::vector<uint32_t> taken(by_length.size(), 0);  // per group, at its first slot
   std::vector<std::pair<std::string_view, std::string_view>> pairs;
   for (int64_t i = 0; i < count1; ++i) {
     const std::string_view a = s.seg_list1.at(i);
-    const uint64_t length_key = uint64_t{a.size()} << 32;
-    const auto group = std::lower_bound(by_length.begin(), by_length.end(), length_key);
-    if (group != by_length.end() && (*group >> 32) == a.size()) {
-      const size_t first = static_cast<size_t>(group - by_length.begin());
+    const auto group = group_of_length.find(a.size());
+    if (group != group_of_length.end()) {
+      const size_t first = group->second;
       const size_t slot = first + taken[first];
       if (slot < by_length.size() && (by_length[slot] >> 32) == a.size()) {
         ++taken[first];
