@@ -66,8 +66,6 @@ std::optional<unsigned char> SplitByte(double split_code) {
 struct CrossoverJob::State {
   ByteString file1;
   ByteString file2;
-  std::vector<std::string_view> segments1;
-  std::vector<std::string_view> segments2;
   SegmentList seg_list1;
   SegmentList seg_list2;
   AppendList linkage1;
@@ -154,20 +152,20 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     return std::min(count - 1, (i / every + 1) * every - 1);
   };
   auto segment_pass = [&](ListId id, ByteSource& source, int64_t size, ByteString& bytes,
-                          std::vector<std::string_view>& segments, SegmentList& list,
-                          int64_t fill_base) {
+                          SegmentList& list, int64_t fill_base) {
     list = SegmentList();
     observer.ListCleared(id);
     bytes = ReadAll(source, size, observer);
-    segments = Segments(bytes, split, observer);
-    list = SegmentList(segments, breathe);
+    list = SegmentList(Segments(bytes, split, observer), breathe);
     const size_t count = bytes.size();
+    const size_t segments = list.entry_count();
     size_t next = 0;
     for (size_t i = 0; i < count;) {
+      const std::string_view segment =
+          next < segments ? list.Entry(next) : std::string_view();
       const size_t segment_end =
-          next < segments.size()
-              ? static_cast<size_t>(segments[next].data() - bytes.data()) +
-                    segments[next].size() - 1
+          next < segments
+              ? static_cast<size_t>(segment.data() - bytes.data()) + segment.size() - 1
               : count;
       const size_t report = next_due(i, count);
       const size_t step = std::min(segment_end, report);
@@ -183,10 +181,8 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     }
   };
   try {
-    segment_pass(ListId::kSegList1, *source1, size1, s.file1, s.segments1, s.seg_list1,
-                 0);
-    segment_pass(ListId::kSegList2, *source2, size2, s.file2, s.segments2, s.seg_list2,
-                 size1);
+    segment_pass(ListId::kSegList1, *source1, size1, s.file1, s.seg_list1, 0);
+    segment_pass(ListId::kSegList2, *source2, size2, s.file2, s.seg_list2, size1);
   } catch (const Error& e) {
     outcome.source_error = e;
     return outcome;
@@ -204,12 +200,12 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.BarScale(static_cast<double>(count1 - 1));
   // File-2 segments by length, each length's group in sorted order: keys of
   // length and rank, sorted, so a group is one run of the vector.
-  std::vector<uint64_t> by_length(s.segments2.size());
+  std::vector<uint64_t> by_length(s.seg_list2.entry_count());
   for (uint32_t i = 0; i < by_length.size(); ++i) {
-    by_length[i] = uint64_t{s.segments2[i].size()} << 32 | s.seg_list2.RankOf(i);
+    by_length[i] = uint64_t{s.seg_list2.Entry(i).size()} << 32 | s.seg_list2.RankOf(i);
   }
   PacedSort(by_length, std::less<>(), breathe);
-  std::vector<uint32_t> rank_to_index(s.segments2.size());
+  std::vector<uint32_t> rank_to_index(s.seg_list2.entry_count());
   for (uint32_t i = 0; i < rank_to_index.size(); ++i)
     rank_to_index[s.seg_list2.RankOf(i)] = i;
   std::unordered_map<size_t, size_t> group_of_length;  // length -> its group's first slot
@@ -229,7 +225,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       if (slot < by_length.size() && (by_length[slot] >> 32) == a.size()) {
         ++taken[first];
         const uint32_t index = rank_to_index[static_cast<uint32_t>(by_length[slot])];
-        const std::string_view partner = s.segments2[index];
+        const std::string_view partner = s.seg_list2.Entry(index);
         if (partner != a) {
           pairs.emplace_back(a, partner);
           observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));

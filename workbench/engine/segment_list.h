@@ -47,6 +47,9 @@ class SegmentList : public ListView {
   int64_t Remove(size_t index);
   // The position entries[index] holds now. REQUIRES: it is in the list.
   int64_t PositionOf(size_t index) const;
+  // How many entries the list was made for, and entries[index] itself.
+  size_t entry_count() const { return by_rank_.size(); }
+  std::string_view Entry(size_t index) const { return by_rank_[rank_of_[index]]; }
   // Final sorted rank of entries[index]: the order entries would have once
   // all are in.
   size_t RankOf(size_t index) const { return rank_of_[index]; }
