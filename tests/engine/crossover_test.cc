@@ -223,6 +223,21 @@ TEST(LargeListsTest, PastSixteenBitPositions) {
   EXPECT_EQ(done.result, file2);
 }
 
+TEST(LargeSegmentsTest, SixteenMegabytesWithTheSplitByteOnlyAtTheEnd) {
+  const size_t size = size_t{16} << 20;
+  std::string file1(size, 'a'), file2(size, 'b');
+  file1.back() = file2.back() = '\xff';
+  MemoryIo io;
+  io.files = {{"f1", file1}, {"f2", file2}};
+  RecordingObserver observer(false, int64_t{1} << 30);
+  CrossoverJob job(JobInputs{"f1", "f2", "dest", 255, CrossMode::kEverything});
+  ASSERT_TRUE(job.Run(io, observer).ok());
+  ASSERT_EQ(job.list(ListId::kLinkage1).size(), 1);
+  EXPECT_EQ(job.list(ListId::kLinkage1).at(0).size(), size);
+  EXPECT_TRUE(io.files["dest"] == file2);
+  EXPECT_EQ(observer.last_fill, static_cast<double>(size));
+}
+
 // Through the Env: real files under temporary drives.
 class EnvJobTest : public ::testing::Test {
  protected:

@@ -88,9 +88,6 @@ Recombiner::Recombiner(
           : (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
 
   for (const auto& pair : pairs) max_length_ = std::max(max_length_, pair.first.size());
-  powers_.resize(max_length_ + 1);
-  powers_[0] = 1;
-  for (size_t i = 1; i <= max_length_; ++i) powers_[i] = MulMod(powers_[i - 1], base_);
 
   size_t level_count = 0;  // at most; equal segments share theirs
   for (const auto& pair : pairs) {
@@ -159,9 +156,12 @@ uint32_t Recombiner::AddPattern(std::string_view bytes) {
   uint64_t level_hashes[64];
   size_t levels = 0;
   uint64_t hash = 0;
+  uint64_t power = 1;  // base^(len - 1), kept as it goes: a table would be as long as the
+                       // longest segment
   for (uint32_t len = 1; len <= length; ++len) {
     const auto c = static_cast<unsigned char>(bytes[length - len]);
-    hash = AddMod(MulMod(c, powers_[len - 1]), hash);
+    hash = AddMod(MulMod(c, power), hash);
+    power = MulMod(power, base_);
     if (len < length && IsLevel(len)) level_hashes[levels++] = hash;
   }
   const auto id = static_cast<uint32_t>(patterns_.size());
@@ -207,6 +207,7 @@ void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
 void Recombiner::IndexEndingAt(int64_t end) {
   if (static_cast<unsigned char>(text_[end]) != split_) return;
   uint64_t hash = split_;
+  uint64_t power = base_;  // base^(len - 1) for the next byte
   uint32_t len = 1;
   // Below the first level every length is tried; past it only the lengths
   // that the last level's suffix allows.
@@ -215,7 +216,8 @@ void Recombiner::IndexEndingAt(int64_t end) {
   for (int64_t i = end - 1; i >= 0 && len < max_length_; --i) {
     const auto c = static_cast<unsigned char>(text_[i]);
     ++len;
-    hash = AddMod(MulMod(c, powers_[len - 1]), hash);
+    hash = AddMod(MulMod(c, power), hash);
+    power = MulMod(power, base_);
     if (len <= 4) {
       key |= uint32_t{c} << (8 * (len - 2));
       const std::vector<uint64_t>& bits = short_patterns_[len - 2];

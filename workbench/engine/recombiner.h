@@ -108,7 +108,6 @@ class Recombiner {
   // Patterns of 2, 3 and 4 bytes by the bytes before their last: most split
   // bytes end no such pattern, and a bit answers that without a lookup.
   std::vector<uint64_t> short_patterns_[3];
-  std::vector<uint64_t> powers_;
   uint64_t base_;
   size_t max_length_ = 0;
 };
