@@ -29,8 +29,8 @@ class Env {
 
   // The name (last part only) of the first plain file that `pattern` finds:
   // `*` and `?` may stand in its last part; folders and hidden files (a
-  // leading dot) are never found. nullopt when nothing matches; kPathNotFound
-  // when the folder or the drive does not exist.
+  // leading dot) are never found. nullopt when nothing matches (also when
+  // the folder does not exist); kPathNotFound for a drive that has no root.
   virtual std::optional<std::string> FindFile(const std::string& pattern) = 0;
   bool FileExists(const std::string& pattern) { return FindFile(pattern).has_value(); }
 

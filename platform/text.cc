@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -50,9 +51,11 @@ double NumericValue(std::string_view text) {
   if (number[0] == '-') ++first;  // from_chars takes no sign of its own here
   auto [ptr, ec] = std::from_chars(first, number.data() + number.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0; only a too large magnitude is an overflow.
-    if (std::string_view(number).find("e-") != std::string_view::npos) return 0;
-    throw Error(ErrorKind::kOverflow, "Overflow: " + std::string(text));
+    // Too small reads as 0 (or nearly); only a too large magnitude overflows.
+    value = std::strtod(number.c_str(), nullptr);
+    if (std::isinf(value))
+      throw Error(ErrorKind::kOverflow, "Overflow: " + std::string(text));
+    return value;
   }
   (void)ptr;
   return number[0] == '-' ? -value : value;

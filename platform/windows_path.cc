@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -95,13 +96,21 @@ std::string DriveMap::ToHost(const std::string& windows_path) const {
   } else {
     rest = windows_path;
   }
-  std::string host = base;
-  // Separators collapse as Windows reads them: "a\\b" is "a\b".
+  // Separators collapse as Windows reads them ("a\\b" is "a\b"); "." is
+  // dropped and ".." takes back one part, but never climbs above the root of
+  // a drive, as on Windows: no path leaves its drive's folder on this host.
+  std::vector<std::string> parts;
   std::string part;
   auto flush = [&] {
-    if (part.empty()) return;
-    if (!host.empty() && host.back() != '/') host += '/';
-    host += part;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (base.empty()) {
+        parts.push_back(part);  // relative to the current folder: it may go up
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
     part.clear();
   };
   bool rooted = has_drive || (!rest.empty() && IsPathSeparator(rest[0]));
@@ -113,6 +122,11 @@ std::string DriveMap::ToHost(const std::string& windows_path) const {
     }
   }
   flush();
+  std::string host = base;
+  for (const std::string& p : parts) {
+    if (!host.empty() && host.back() != '/') host += '/';
+    host += p;
+  }
   if (host.empty()) host = rooted ? "/" : ".";
   if (has_drive && !rooted) {
     // "C:name" is relative to the drive's current directory: take its root.

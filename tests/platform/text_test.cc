@@ -23,6 +23,9 @@ TEST(NumericValueTest, ReadsTheNumberAtTheStart) {
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
   }
+  // Too small for a double, with or without an exponent: 0, no overflow.
+  EXPECT_EQ(NumericValue("0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(NumericValue("-1e-400"), 0.0);
 }
 
 TEST(NumericValueTest, TooLargeIsAnOverflow) {

@@ -35,6 +35,13 @@ TEST(DriveMapTest, WindowsToHost) {
       {"D:\\dir\\", "/data/drive_d/dir/"},
       {"\\tmp\\x", "/tmp/x"},
       {"/tmp/x", "/tmp/x"},
+      // ".." never climbs above a drive's root; "." is dropped.
+      {"C:\\..\\..\\etc\\passwd", "/data/drive_c/etc/passwd"},
+      {"C:\\a\\..\\..\\x", "/data/drive_c/x"},
+      {"C:\\a\\.\\b\\..\\c", "/data/drive_c/a/c"},
+      {"D:\\..", "/data/drive_d"},
+      {"..\\up", "../up"},
+      {"a\\..\\..\\b", "../b"},
   };
   const DriveMap map = Map();
   for (const auto& c : cases) EXPECT_EQ(map.ToHost(c.windows), c.host) << c.windows;

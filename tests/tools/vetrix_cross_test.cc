@@ -104,6 +104,15 @@ TEST_F(VetrixCrossTest, SplitDefaultsTo255AndSeedRepeats) {
   EXPECT_NE(Read("d1"), two);
 }
 
+TEST_F(VetrixCrossTest, DoubleDashEndsTheOptions) {
+  Write("-one", "aSbS");
+  Write("two", "xSyS");
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  EXPECT_EQ(Run({"--split", "83", "--mode", "everything", "--", "-one", "two", "out"}), 0)
+      << stderr_;
+  EXPECT_EQ(Read("out"), "xSyS");
+}
+
 TEST_F(VetrixCrossTest, Failures) {
   Write("one", "aSbS");
   Write("two", "xSyS");
@@ -122,6 +131,7 @@ TEST_F(VetrixCrossTest, Failures) {
       {{Path("one"), Path("two"), Path("dest"), "--split"}, 2, "usage:"},
       {{Path("one"), Path("two"), Path("dest"), "--bogus"}, 2, "usage:"},
       {{Path("one"), Path("two"), Path("dest"), "--split", "1e999"}, 2, "usage:"},
+      {{Path("one"), Path("two"), Path("dest"), "--seed", "abc"}, 2, "usage:"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), c.code) << c.args.back();

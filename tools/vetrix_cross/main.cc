@@ -3,6 +3,8 @@
 //   vetrix-cross FILE1 FILE2 DEST [--split CODE] [--mode everything|random]
 //                [--seed N] [--lists PATH]
 //
+// "--" ends the options: a path after it may begin with "-".
+//
 // Paths are read as the window reads them (Windows paths, or host paths).
 // Exit 0 on success, 1 when a file cannot be read or written, 2 on bad usage.
 #include <unistd.h>
@@ -82,8 +84,11 @@ class TerminalProgress : public kav::engine::JobObserver {
   }
   // The bar moves in steps of 1/200 at most; no need to hear every byte.
   int64_t ReportEvery() const override { return 4096; }
-  void Finish() {
-    if (pass_[0] != '\0') std::fprintf(stderr, "\r%-18s %3d%%\n", pass_, 100);
+  // Ends the bar's line: at 100% after a whole job, where it stood otherwise.
+  void Finish(bool whole) {
+    if (pass_[0] == '\0') return;
+    if (whole) std::fprintf(stderr, "\r%-18s %3d%%", pass_, 100);
+    std::fprintf(stderr, "\n");
   }
 
  private:
@@ -138,8 +143,17 @@ int main(int argc, char** argv) {
   JobInputs inputs;
   std::optional<double> seed;
   std::optional<std::string> lists_path;
+  bool options_done = false;  // after "--", every argument is a path
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (options_done) {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
     auto value = [&]() -> std::optional<std::string> {
       if (i + 1 >= argc) return std::nullopt;
       return std::string(argv[++i]);
@@ -151,7 +165,12 @@ int main(int argc, char** argv) {
         if (arg == "--split") {
           inputs.split_code = kav::NumericValue(*v);
         } else if (arg == "--seed") {
-          seed = kav::NumericValue(*v);
+          const std::string text = kav::Trim(*v);
+          if (text.empty() ||
+              text.find_first_of("0123456789") != text.find_first_not_of("+-.")) {
+            return UsageError("--seed needs a number, not '" + *v + "'");
+          }
+          seed = kav::NumericValue(text);
         } else if (arg == "--lists") {
           lists_path = *v;
         } else if (*v == "everything") {
@@ -185,7 +204,7 @@ int main(int argc, char** argv) {
   const bool on_terminal = ::isatty(STDERR_FILENO) != 0;
   const kav::engine::JobOutcome outcome = job.Run(
       io, on_terminal ? static_cast<kav::engine::JobObserver&>(progress) : silent);
-  if (on_terminal) progress.Finish();
+  if (on_terminal) progress.Finish(!outcome.source_error.has_value());
 
   if (outcome.source_error) {
     std::fprintf(stderr, "vetrix-cross: cannot read source %s\n",
