@@ -117,6 +117,30 @@ TEST(EquivalenceTest, ChainsOfReplacements) {
   }
 }
 
+// Many short segments over four letters: chains of replacements far
+// outnumber the bytes, so stale index entries pile up and get swept.
+TEST(EquivalenceTest, ManyReplacementsOnShortSegments) {
+  std::mt19937_64 random(7);
+  auto file = [&](int segments) {
+    std::string text;
+    for (int i = 0; i < segments; ++i) {
+      const int length = 1 + static_cast<int>(random() % 6);
+      for (int j = 0; j < length; ++j) text += "aAbB"[random() % 4];
+      text += 'S';
+    }
+    return text;
+  };
+  for (int round = 0; round < 6; ++round) {
+    Case c{file(800),
+           file(800),
+           "",
+           'S',
+           round % 2 ? CrossMode::kRandomly : CrossMode::kEverything,
+           random()};
+    ExpectSameAsReference(c, "round " + std::to_string(round));
+  }
+}
+
 // A watcher that asks for fewer reports sees the same job: every list event
 // and overwrite, the whole result in chunks, fills only at every n-th step
 // and at the end of each pass.

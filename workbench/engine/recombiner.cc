@@ -137,6 +137,8 @@ Recombiner::Recombiner(
     if (id % 65536 == 65535 && breathe) breathe();
   }
   building_ = false;
+  compact_base_ = std::max<size_t>(64, 2 * (text_.size() + patterns_.size()));
+  compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
 void Recombiner::Level::Add(uint32_t length) {
@@ -200,6 +202,7 @@ void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
   Pattern& pattern = patterns_[id];
   if (pattern.last_use < current_pair_) return;
   pattern.heap.push_back(start);
+  ++heap_entries_;
   if (!building_)
     std::push_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
 }
@@ -256,6 +259,7 @@ int64_t Recombiner::FindFirst(size_t k) {
     if (Holds(pattern, heap.front())) return heap.front();
     std::pop_heap(heap.begin(), heap.end(), std::greater<>());
     heap.pop_back();
+    --heap_entries_;
   }
   return -1;
 }
@@ -269,6 +273,27 @@ void Recombiner::Replace(size_t k, int64_t position) {
   if (!split_before && static_cast<unsigned char>(text_[position]) == split_) {
     IndexEndingAt(position);
   }
+  if (heap_entries_ > compact_at_) Compact();
+}
+
+void Recombiner::Compact() {
+  heap_entries_ = 0;
+  for (Pattern& pattern : patterns_) {
+    auto& heap = pattern.heap;
+    if (pattern.last_use < current_pair_) {
+      std::vector<int64_t>().swap(heap);
+      continue;
+    }
+    std::sort(heap.begin(), heap.end());
+    heap.erase(std::unique(heap.begin(), heap.end()), heap.end());
+    heap.erase(std::remove_if(heap.begin(), heap.end(),
+                              [&](int64_t start) { return !Holds(pattern, start); }),
+               heap.end());
+    if (heap.capacity() > 4 * heap.size() + 16) heap.shrink_to_fit();
+    // Sorted ascending is already a valid min-heap.
+    heap_entries_ += heap.size();
+  }
+  compact_at_ = std::max(compact_base_, 4 * heap_entries_);
 }
 
 }  // namespace kav::engine

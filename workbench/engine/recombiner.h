@@ -92,6 +92,10 @@ class Recombiner {
   void IndexEndingAt(int64_t end);
   void Candidate(uint32_t length, uint64_t hash, int64_t start);
   bool Holds(const Pattern& pattern, int64_t position) const;
+  // Drops every heap entry that no longer holds, and the heaps of patterns
+  // no pair will search again: stale entries would otherwise grow with the
+  // number of replacements rather than with the text.
+  void Compact();
 
   ByteString& text_;
   const unsigned char split_;
@@ -110,6 +114,9 @@ class Recombiner {
   std::vector<uint64_t> short_patterns_[3];
   uint64_t base_;
   size_t max_length_ = 0;
+  size_t heap_entries_ = 0;  // in all heaps together
+  size_t compact_base_ = 0;  // entries a text of this size may well need
+  size_t compact_at_ = 0;    // heap_entries_ that starts a Compact()
 };
 
 }  // namespace kav::engine
