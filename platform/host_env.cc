@@ -101,38 +101,105 @@ std::string HostEnv::FileHostPath(const std::string& path) const {
   if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
     throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
   }
-  return HostPath(path);
+  return ResolveCase(HostPath(path));
+}
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// The smallest name in `folder` that `accept` takes, or nullopt.
+template <typename Accept>
+std::optional<std::string> FirstEntry(const std::string& folder, Accept accept) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || (found && *found <= name)) continue;
+    if (accept(name)) found = name;
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string HostEnv::ResolveCase(const std::string& host) const {
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) == 0) return host;
+  // Windows ignores letter case in names: a part that is not there as
+  // written is the entry of its folder that differs only in case. Parts
+  // below one that matches nothing stay as written (a file to make).
+  std::string resolved = host[0] == '/' ? "/" : "";
+  size_t start = host[0] == '/' ? 1 : 0;
+  bool matching = true;
+  while (start <= host.size()) {
+    size_t end = host.find('/', start);
+    if (end == std::string::npos) end = host.size();
+    const std::string part = host.substr(start, end - start);
+    if (!part.empty()) {
+      std::string next = resolved + part;
+      if (matching && ::lstat(next.c_str(), &st) != 0) {
+        const auto match = FirstEntry(
+            resolved, [&](const std::string& name) { return EqualNoCase(name, part); });
+        if (match) {
+          next = resolved + *match;
+        } else {
+          matching = false;
+        }
+      }
+      resolved = next;
+    }
+    if (end < host.size()) resolved += '/';
+    start = end + 1;
+  }
+  return resolved;
 }
 
 std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
   auto [folder, last] = SplitLast(pattern);
   if (last.empty()) return std::nullopt;
-  std::string host_folder = folder.empty() ? "." : HostPath(folder);
-  auto plain_file = [](const std::string& host, const std::string& name) {
+  const std::string host_folder = folder.empty() ? "." : ResolveCase(HostPath(folder));
+  const std::string prefix = host_folder + (host_folder.back() == '/' ? "" : "/");
+  auto plain_file = [&](const std::string& name) {
     struct stat st;
-    return name[0] != '.' && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return name[0] != '.' && ::stat((prefix + name).c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
   };
-  if (last.find_first_of("*?") == std::string::npos) {
-    std::string host = host_folder + (host_folder.back() == '/' ? "" : "/") + last;
-    if (plain_file(host, last)) return last;
-    return std::nullopt;
-  }
-  DIR* dir = ::opendir(host_folder.c_str());
-  if (dir == nullptr) {
+  // A folder that is not there finds nothing; a name the file system
+  // refuses (too long, say) is a failed search.
+  struct stat st;
+  if (::stat(host_folder.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     throw ErrorFromErrno(errno, pattern, host_folder);
   }
-  std::optional<std::string> found;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name[0] == '.' || !WildcardMatch(last, name)) continue;
-    if (plain_file(host_folder + "/" + name, name)) {
-      found = name;
-      break;
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
+  if (last.find_first_of("*?") == std::string::npos) {
+    if (::stat((prefix + last).c_str(), &st) != 0 && errno == ENAMETOOLONG) {
+      throw ErrorFromErrno(errno, pattern, prefix + last);
     }
+    if (plain_file(last)) return last;
+    return FirstEntry(host_folder, [&](const std::string& name) {
+      return EqualNoCase(name, last) && plain_file(name);
+    });
   }
-  ::closedir(dir);
-  return found;
+  // As on Windows, "name.*" also finds "name" without an extension.
+  const bool any_extension =
+      last.size() >= 2 && last.compare(last.size() - 2, 2, ".*") == 0;
+  const std::string stem = any_extension ? last.substr(0, last.size() - 2) : "";
+  return FirstEntry(host_folder, [&](const std::string& name) {
+    const bool matches = WildcardMatch(last, name) ||
+                         (any_extension && name.find('.') == std::string::npos &&
+                          WildcardMatch(stem, name));
+    return matches && plain_file(name);
+  });
 }
 
 int64_t HostEnv::FileSize(const std::string& path) {

@@ -62,6 +62,9 @@ class HostEnv : public Env, protected FileOwner {
   // HostPath of a path to a file; kInvalidArgument for a name holding a
   // character that Windows refuses (* ? " < > |).
   std::string FileHostPath(const std::string& path) const;
+  // `host` with each part that is missing as written replaced by the entry
+  // of its folder that differs only in letter case, as Windows finds names.
+  std::string ResolveCase(const std::string& host) const;
   int AllocateFileNumber();
   // Opens `path` with open(2) flags, refusing folders; returns fd and host path.
   std::pair<int, std::string> OpenHost(const std::string& path, int flags);

@@ -131,6 +131,7 @@ TEST(FindFileTest, PlainFilesWithWildcards) {
   std::filesystem::create_directories(env.HostPath("C:\\folder"));
   env.WriteFile("C:\\folder\\inner.dat", "x");
   std::filesystem::create_directories(env.HostPath("C:\\empty"));
+  env.WriteFile("C:\\docs\\readme", "x");
   const struct {
     const char* pattern;
     std::optional<std::string> found;
@@ -145,6 +146,13 @@ TEST(FindFileTest, PlainFilesWithWildcards) {
       {"C:\\empty\\*", std::nullopt},
       {"C:\\.hidden", std::nullopt},
       {"C:\\.h*", std::nullopt},
+      // Letter case counts for nothing, as on Windows.
+      {"C:\\REPORT.TXT", "report.txt"},
+      {"C:\\FOLDER\\Inner.Dat", "inner.dat"},
+      {"C:\\Folder\\*", "inner.dat"},
+      // "*.*" finds names without an extension too.
+      {"C:\\docs\\*.*", "readme"},
+      {"C:\\docs\\read*.*", "readme"},
       {"C:\\missing.txt", std::nullopt},
       {"C:\\nofolder\\x.txt", std::nullopt},
       {"C:\\nofolder\\*", std::nullopt},
@@ -154,6 +162,35 @@ TEST(FindFileTest, PlainFilesWithWildcards) {
   for (const auto& c : cases) EXPECT_EQ(env.FindFile(c.pattern), c.found) << c.pattern;
   EXPECT_EQ(KindOf([&] { env.FindFile("Q:\\x"); }), ErrorKind::kPathNotFound);
   EXPECT_EQ(KindOf([&] { env.FindFile("Q:\\*"); }), ErrorKind::kPathNotFound);
+  // A name the file system refuses is a failed search, not "nothing found".
+  EXPECT_EQ(KindOf([&] { env.FindFile("C:\\" + std::string(5000, 'x')); }),
+            ErrorKind::kPathNotFound);
+  EXPECT_EQ(KindOf([&] { env.FindFile(std::string(5000, 'x') + "\\*"); }),
+            ErrorKind::kPathNotFound);
+}
+
+TEST(FileOpsTest, NamesIgnoreLetterCase) {
+  TestEnv env;
+  env.WriteFile("C:\\Data\\Report.txt", "old");
+  EXPECT_EQ(env.OpenForInput("C:\\DATA\\REPORT.TXT")->ReadLine(), "old");
+  EXPECT_EQ(env.FileSize("c:\\data\\report.TXT"), 3);
+  {
+    // Writing under another case writes the same file, not a second one.
+    auto out = env.OpenForAppend("C:\\data\\REPORT.txt");
+    out->Write("er");
+    out->Close();
+  }
+  EXPECT_EQ(env.ReadFile("C:\\Data\\Report.txt"), "older");
+  {
+    // A new file goes into the folder that exists under another case.
+    auto out = env.OpenForAppend("C:\\DATA\\new.txt");
+    out->Close();
+  }
+  EXPECT_TRUE(env.Exists("C:\\Data\\new.txt"));
+  // A rename onto a name that exists under another case fails.
+  env.WriteFile("C:\\other", "o");
+  EXPECT_THROW(env.RenameFile("C:\\other", "C:\\data\\REPORT.TXT"), Error);
+  EXPECT_EQ(env.ReadFile("C:\\Data\\Report.txt"), "older");
 }
 
 TEST(FileOpsTest, RenameNeverReplaces) {

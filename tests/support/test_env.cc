@@ -46,7 +46,9 @@ TestEnv::~TestEnv() {
 std::string TestEnv::DriveRoot(char letter) const { return *drives().Root(letter); }
 
 void TestEnv::WriteFile(const std::string& windows_path, const std::string& bytes) {
-  std::ofstream out(HostPath(windows_path), std::ios::binary | std::ios::trunc);
+  const std::filesystem::path host = HostPath(windows_path);
+  std::filesystem::create_directories(host.parent_path());
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out) throw std::runtime_error("cannot write " + windows_path);
   out.close();

@@ -25,7 +25,8 @@ class TestEnv : public HostEnv {
   // Host folder of a drive's root, and a host path for a Windows path.
   std::string DriveRoot(char letter) const;
 
-  // Writes or reads a whole file by Windows path, outside the fault injection.
+  // Writes (making its folders) or reads a whole file by Windows path, outside
+  // the fault injection.
   void WriteFile(const std::string& windows_path, const std::string& bytes);
   std::string ReadFile(const std::string& windows_path) const;
   bool Exists(const std::string& windows_path) const;
