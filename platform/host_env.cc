@@ -101,7 +101,7 @@ std::string HostEnv::FileHostPath(const std::string& path) const {
   if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
     throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
   }
-  return ResolveCase(HostPath(path));
+  return HostPath(path);
 }
 
 namespace {
@@ -166,29 +166,33 @@ std::string HostEnv::ResolveCase(const std::string& host) const {
 std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
   auto [folder, last] = SplitLast(pattern);
   if (last.empty()) return std::nullopt;
-  const std::string host_folder = folder.empty() ? "." : ResolveCase(HostPath(folder));
-  const std::string prefix = host_folder + (host_folder.back() == '/' ? "" : "/");
-  auto plain_file = [&](const std::string& name) {
+  const std::string written_folder = folder.empty() ? "." : HostPath(folder);
+  auto plain_file = [](const std::string& folder_path, const std::string& name) {
     struct stat st;
-    return name[0] != '.' && ::stat((prefix + name).c_str(), &st) == 0 &&
+    return name[0] != '.' && ::stat((folder_path + "/" + name).c_str(), &st) == 0 &&
            S_ISREG(st.st_mode);
   };
+  if (last.find_first_of("*?") == std::string::npos) {
+    // The name as written first: one look at the file system in the usual case.
+    struct stat st;
+    const std::string host = written_folder + "/" + last;
+    if (::stat(host.c_str(), &st) == 0) {
+      if (last[0] != '.' && S_ISREG(st.st_mode)) return last;
+      return std::nullopt;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) throw ErrorFromErrno(errno, pattern, host);
+    const std::string host_folder = ResolveCase(written_folder);
+    return FirstEntry(host_folder, [&](const std::string& name) {
+      return EqualNoCase(name, last) && plain_file(host_folder, name);
+    });
+  }
   // A folder that is not there finds nothing; a name the file system
   // refuses (too long, say) is a failed search.
+  const std::string host_folder = ResolveCase(written_folder);
   struct stat st;
   if (::stat(host_folder.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     throw ErrorFromErrno(errno, pattern, host_folder);
-  }
-  if (!S_ISDIR(st.st_mode)) return std::nullopt;
-  if (last.find_first_of("*?") == std::string::npos) {
-    if (::stat((prefix + last).c_str(), &st) != 0 && errno == ENAMETOOLONG) {
-      throw ErrorFromErrno(errno, pattern, prefix + last);
-    }
-    if (plain_file(last)) return last;
-    return FirstEntry(host_folder, [&](const std::string& name) {
-      return EqualNoCase(name, last) && plain_file(name);
-    });
   }
   // As on Windows, "name.*" also finds "name" without an extension.
   const bool any_extension =
@@ -198,23 +202,35 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
     const bool matches = WildcardMatch(last, name) ||
                          (any_extension && name.find('.') == std::string::npos &&
                           WildcardMatch(stem, name));
-    return matches && plain_file(name);
+    return matches && plain_file(host_folder, name);
   });
+}
+
+bool HostEnv::StatFile(std::string& host, struct stat& st) const {
+  if (::stat(host.c_str(), &st) == 0) return true;
+  if (errno != ENOENT && errno != ENOTDIR) return false;
+  const std::string resolved = ResolveCase(host);
+  if (resolved == host) {
+    errno = ENOENT;
+    return false;
+  }
+  host = resolved;
+  return ::stat(host.c_str(), &st) == 0;
 }
 
 int64_t HostEnv::FileSize(const std::string& path) {
   CheckFileOp(FileOp::kSize, path);
-  const std::string host = FileHostPath(path);
+  std::string host = FileHostPath(path);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
+  if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
   return st.st_size;
 }
 
 DateTime HostEnv::FileModified(const std::string& path) {
   CheckFileOp(FileOp::kStamp, path);
-  const std::string host = FileHostPath(path);
+  std::string host = FileHostPath(path);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
+  if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
   return FromTm(tm);
@@ -222,9 +238,9 @@ DateTime HostEnv::FileModified(const std::string& path) {
 
 std::string HostEnv::FileStamp(const std::string& path) {
   CheckFileOp(FileOp::kStamp, path);
-  const std::string host = FileHostPath(path);
+  std::string host = FileHostPath(path);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) throw ErrorFromErrno(errno, path, host);
+  if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
   std::string stamp = DateTimeText(FromTm(tm)) + " " + std::to_string(st.st_size);
@@ -235,15 +251,24 @@ std::string HostEnv::FileStamp(const std::string& path) {
 
 void HostEnv::DeleteFile(const std::string& path) {
   CheckFileOp(FileOp::kDelete, path);
-  const std::string host = FileHostPath(path);
-  if (::unlink(host.c_str()) != 0) throw ErrorFromErrno(errno, path, host);
+  std::string host = FileHostPath(path);
+  if (::unlink(host.c_str()) != 0) {
+    const int err = errno;
+    const std::string resolved = err == ENOENT ? ResolveCase(host) : host;
+    if (resolved == host) throw ErrorFromErrno(err, path, host);
+    if (::unlink(resolved.c_str()) != 0) throw ErrorFromErrno(errno, path, resolved);
+    host = resolved;
+  }
   NoteWrite(host);
 }
 
 void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   CheckFileOp(FileOp::kRename, from);
-  const std::string host_from = FileHostPath(from);
-  const std::string host_to = FileHostPath(to);
+  // The target in the case it has, if it exists: a rename onto it must fail.
+  std::string host_from = FileHostPath(from);
+  const std::string host_to = ResolveCase(FileHostPath(to));
+  struct stat from_st;
+  if (!StatFile(host_from, from_st)) host_from = FileHostPath(from);
   if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
                   RENAME_NOREPLACE) != 0) {
     const int err = errno;
@@ -284,7 +309,19 @@ void HostEnv::NoteWrite(const std::string& host_path) {
 std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
   CheckFileOp(FileOp::kOpen, path);
   std::string host = FileHostPath(path);
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  // A file that may be made is made in the case its folder and name already
+  // have; one that must exist is looked for in another case only if missing.
+  if (flags & O_CREAT) host = ResolveCase(host);
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOENT && !(flags & O_CREAT)) {
+    const std::string resolved = ResolveCase(host);
+    if (resolved != host) {
+      host = resolved;
+      fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+    } else {
+      errno = ENOENT;
+    }
+  }
   if (fd < 0) throw ErrorFromErrno(errno, path, host);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -4,6 +4,8 @@
 #ifndef PLATFORM_HOST_ENV_H_
 #define PLATFORM_HOST_ENV_H_
 
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 #include <random>
@@ -65,6 +67,9 @@ class HostEnv : public Env, protected FileOwner {
   // `host` with each part that is missing as written replaced by the entry
   // of its folder that differs only in letter case, as Windows finds names.
   std::string ResolveCase(const std::string& host) const;
+  // stat(2) of `host`, or of the name it has in another case (then `host`
+  // becomes that name). False with errno set when neither is there.
+  bool StatFile(std::string& host, struct stat& st) const;
   int AllocateFileNumber();
   // Opens `path` with open(2) flags, refusing folders; returns fd and host path.
   std::pair<int, std::string> OpenHost(const std::string& path, int flags);
