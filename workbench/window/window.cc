@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -56,6 +57,21 @@ template <typename W>
 W* Make(QWidget* parent, const char* name) {
   auto* widget = new W(parent);
   widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+// A control with its caption or text, placed in twips: one line of the
+// control table.
+template <typename W>
+W* Make(QWidget* parent, const char* name, const char* text, int left, int top, int width,
+        int height) {
+  W* widget = Make<W>(parent, name);
+  if constexpr (std::is_same_v<W, QGroupBox>) {
+    widget->setTitle(QString::fromLatin1(text));
+  } else {
+    widget->setText(QString::fromLatin1(text));
+  }
+  Place(widget, left, top, width, height);
   return widget;
 }
 
@@ -127,49 +143,26 @@ Window::Window(Env& env, SettingsStore& store, QWidget* parent)
 Window::~Window() = default;
 
 void Window::BuildControls() {
-  auto* frame1 = Make<QGroupBox>(this, "Frame1");
-  frame1->setTitle(QStringLiteral("Source files"));
-  Place(frame1, 120, 120, 4455, 855);
-  auto* label1 = Make<QLabel>(frame1, "Label1");
-  label1->setText(QStringLiteral("File 1:"));
-  Place(label1, 240, 240, 615, 255);
-  file1_ = Make<QLineEdit>(frame1, "File1");
-  file1_->setText(QStringLiteral("C:\\"));
-  Place(file1_, 840, 240, 3495, 285);
-  auto* label2 = Make<QLabel>(frame1, "Label2");
-  label2->setText(QStringLiteral("File 2:"));
-  Place(label2, 240, 480, 615, 255);
-  file2_ = Make<QLineEdit>(frame1, "File2");
-  file2_->setText(QStringLiteral("C:\\"));
-  Place(file2_, 840, 480, 3495, 285);
+  auto* frame1 = Make<QGroupBox>(this, "Frame1", "Source files", 120, 120, 4455, 855);
+  Make<QLabel>(frame1, "Label1", "File 1:", 240, 240, 615, 255);
+  file1_ = Make<QLineEdit>(frame1, "File1", "C:\\", 840, 240, 3495, 285);
+  Make<QLabel>(frame1, "Label2", "File 2:", 240, 480, 615, 255);
+  file2_ = Make<QLineEdit>(frame1, "File2", "C:\\", 840, 480, 3495, 285);
 
-  auto* frame3 = Make<QGroupBox>(this, "Frame3");
-  frame3->setTitle(QStringLiteral("Destination file"));
-  Place(frame3, 4680, 120, 4455, 855);
-  destination_ = Make<QLineEdit>(frame3, "Destination");
-  destination_->setText(QStringLiteral("C:\\"));
-  Place(destination_, 120, 360, 4215, 285);
+  auto* frame3 =
+      Make<QGroupBox>(this, "Frame3", "Destination file", 4680, 120, 4455, 855);
+  destination_ = Make<QLineEdit>(frame3, "Destination", "C:\\", 120, 360, 4215, 285);
 
-  auto* frame2 = Make<QGroupBox>(this, "Frame2");
-  frame2->setTitle(QStringLiteral("Process"));
-  Place(frame2, 120, 1080, 9015, 3015);
-  auto* label3 = Make<QLabel>(frame2, "Label3");
-  label3->setText(QStringLiteral("Split 'genes' at code:"));
-  Place(label3, 240, 360, 1695, 255);
-  split_code_ = Make<QLineEdit>(frame2, "SplitCode");
-  split_code_->setText(QStringLiteral(" 255"));
-  Place(split_code_, 1920, 360, 495, 285);
+  auto* frame2 = Make<QGroupBox>(this, "Frame2", "Process", 120, 1080, 9015, 3015);
+  Make<QLabel>(frame2, "Label3", "Split 'genes' at code:", 240, 360, 1695, 255);
+  split_code_ = Make<QLineEdit>(frame2, "SplitCode", " 255", 1920, 360, 495, 285);
   // Both lie in Frame2, so Qt's auto-exclusive buttons form one group; at
   // design neither is selected.
-  everything_ = Make<QRadioButton>(frame2, "xEverything");
-  everything_->setText(QStringLiteral("Cross everything possible"));
-  Place(everything_, 2760, 360, 2295, 255);
-  randomly_ = Make<QRadioButton>(frame2, "Option2");
-  randomly_->setText(QStringLiteral("Cross randomly"));
-  Place(randomly_, 5160, 360, 2415, 255);
-  go_ = Make<QPushButton>(frame2, "xGo");
-  go_->setText(QStringLiteral("Go"));
-  Place(go_, 7680, 240, 1215, 495);
+  everything_ = Make<QRadioButton>(frame2, "xEverything", "Cross everything possible",
+                                   2760, 360, 2295, 255);
+  randomly_ =
+      Make<QRadioButton>(frame2, "Option2", "Cross randomly", 5160, 360, 2415, 255);
+  go_ = Make<QPushButton>(frame2, "xGo", "Go", 7680, 240, 1215, 495);
 
   const QFont fixed = FixedsysFont();
   struct ListPlace {
@@ -212,9 +205,7 @@ void Window::BuildControls() {
   linkage1_ = views[2];
   linkage2_ = views[3];
 
-  auto* label7 = Make<QLabel>(frame2, "Label7");
-  label7->setText(QStringLiteral("Result:"));
-  Place(label7, 120, 1680, 3615, 255);
+  Make<QLabel>(frame2, "Label7", "Result:", 120, 1680, 3615, 255);
   // Why a job stopped early; beside the result's label, empty otherwise.
   job_status_ = Make<QLabel>(frame2, "JobStatus");
   Place(job_status_, 3840, 1680, 5055, 255);
