@@ -1,6 +1,8 @@
 // Set and RemoveEntry: every way of writing, with the file and log it leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/databank/databank_fixture.h"
 
 namespace kav::testing {
@@ -219,43 +221,40 @@ TEST_F(DatabankSet, RemovalFromAMissingDatabankFailsAndWritesNothing) {
              "Database [C:\\Prog\\s.cfg] ==>> allocated swap [C:\\Tmp\\DSP.Prog..TMP]"}));
 }
 
-}  // namespace
-}  // namespace kav::testing
-
-namespace kav::testing {
-namespace {
-
 // Another program rewrites the databank between our look and our write.
 using DatabankSetRace = DatabankTestOn<ScriptedEnv>;
+
+// Plays that program once: the first time the databank is opened `how`, it
+// becomes `content`. The flag tells whether the moment came.
+std::shared_ptr<bool> RewriteOnFirstOpen(ScriptedEnv& env, const std::string& how,
+                                         const std::string& content) {
+  auto raced = std::make_shared<bool>(false);
+  env.SetOpenHook(
+      [&env, how, content, raced](const std::string& path, const std::string& h) {
+        if (path == kName && h == how && !*raced) {
+          *raced = true;
+          env.WriteFile(kName, content);
+        }
+      });
+  return raced;
+}
 
 TEST_F(DatabankSetRace, InscriptionIntoAMovedLineLooksAgain) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=old\r\n");
-  bool raced = false;
-  env.SetOpenHook([&](const std::string& path, const std::string& how) {
-    if (path == kName && how == "binary" && !raced) {
-      raced = true;
-      env.WriteFile(kName, "zz=9\r\nk=old\r\na=1\r\n");
-    }
-  });
+  const auto raced = RewriteOnFirstOpen(env, "binary", "zz=9\r\nk=old\r\na=1\r\n");
   db.Set(kName, "k", "new");
-  EXPECT_TRUE(raced);
+  EXPECT_TRUE(*raced);
   EXPECT_EQ(env.ReadFile(kName), "zz=9\r\nk=new\r\na=1\r\n");
 }
 
 TEST_F(DatabankSetRace, AppendBehindAnOlderLineOfTheKeyIsRedone) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\n");
-  bool raced = false;
-  env.SetOpenHook([&](const std::string& path, const std::string& how) {
-    // A rewrite by another program brings an older line of the key back in.
-    if (path == kName && how == "append" && !raced) {
-      raced = true;
-      env.WriteFile(kName, "k=older\r\na=1\r\n");
-    }
-  });
+  // A rewrite by another program brings an older line of the key back in.
+  const auto raced = RewriteOnFirstOpen(env, "append", "k=older\r\na=1\r\n");
   db.Set(kName, "k", "value");
-  EXPECT_TRUE(raced);
+  EXPECT_TRUE(*raced);
   // Looked at again, the older line takes the value in place.
   EXPECT_EQ(env.ReadFile(kName), "k=value\r\na=1\r\nk=value\r\n");
   db.ClearCaches();
