@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  auto env = kav::HostEnv::ForThisProgram();
+  auto env = kav::HostEnvForThisProgram();
   kav::window::ConnectEnvToWindowSystem(*env);
   // The settings databank comes later; until then the inputs live for the
   // run only.

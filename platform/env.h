@@ -1,10 +1,16 @@
 // The seam over the host: the only way any module touches files, the clock,
 // the environment, random numbers, other programs and the window system.
 // Every service receives an Env by reference when it is built and keeps it;
-// only main() makes the real one (see host_env.h).
+// only main() and the tools make the real one (see host_env.h). Tests wrap
+// an Env in another (see env_wrapper.h) to fake or fail parts of it.
 //
-// Paths are Windows paths ("C:\FileLoc"); the Env translates them. Every
-// failing call throws kav::Error with its kind and the host's message.
+// What every caller relies on:
+// - Paths are Windows paths ("C:\FileLoc"); the Env translates them.
+// - Every failing call throws kav::Error with its kind and the host's message.
+// - An Env outlives every service built on it and every file it opened.
+// - One thread: an Env and everything built on it are used by one thread.
+// - Other programs share the files: anything on disk can change between two
+//   calls, and no call locks anything.
 #ifndef PLATFORM_ENV_H_
 #define PLATFORM_ENV_H_
 
@@ -23,6 +29,9 @@ enum class ByteAccess { kRead, kReadWrite };
 
 class Env {
  public:
+  Env() = default;
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
   virtual ~Env() = default;
 
   // --- Files ---
@@ -93,23 +102,14 @@ class Env {
   using MessageBoxHandler =
       std::function<void(const std::string& title, const std::string& text)>;
   using YieldHandler = std::function<void()>;
-  void SetMessageBoxHandler(MessageBoxHandler handler) {
-    message_box_ = std::move(handler);
-  }
-  void SetYieldHandler(YieldHandler handler) { yield_ = std::move(handler); }
+  // Without a handler, a message box and a yield do nothing.
+  virtual void SetMessageBoxHandler(MessageBoxHandler handler) = 0;
+  virtual void SetYieldHandler(YieldHandler handler) = 0;
 
   // A modal box with a warning icon and one OK button.
-  virtual void MessageBox(const std::string& title, const std::string& text) {
-    if (message_box_) message_box_(title, text);
-  }
+  virtual void MessageBox(const std::string& title, const std::string& text) = 0;
   // Lets pending window events run.
-  virtual void Yield() {
-    if (yield_) yield_();
-  }
-
- private:
-  MessageBoxHandler message_box_;
-  YieldHandler yield_;
+  virtual void Yield() = 0;
 };
 
 }  // namespace kav

@@ -1,4 +1,4 @@
-#include "platform/host_env.h"
+#include "platform/host_env_impl.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,7 +74,13 @@ HostEnv::HostEnv(DriveMap drives, std::string program_host_dir, std::string prog
 
 HostEnv::~HostEnv() = default;
 
-std::unique_ptr<HostEnv> HostEnv::ForThisProgram() {
+std::unique_ptr<Env> NewHostEnv(DriveMap drives, std::string program_host_dir,
+                                std::string program_name) {
+  return std::make_unique<HostEnv>(std::move(drives), std::move(program_host_dir),
+                                   std::move(program_name));
+}
+
+std::unique_ptr<Env> HostEnvForThisProgram() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::string dir =
@@ -84,7 +90,7 @@ std::unique_ptr<HostEnv> HostEnv::ForThisProgram() {
     dir = std::filesystem::absolute(*override_dir, ec).lexically_normal().string();
   }
   std::string name = exe.stem().string();
-  return std::make_unique<HostEnv>(DriveMap::FromEnvironment(ProcessEnv), dir, name);
+  return NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name);
 }
 
 std::string HostEnv::HostPath(const std::string& windows_path) const {
@@ -219,7 +225,6 @@ bool HostEnv::StatFile(std::string& host, struct stat& st) const {
 }
 
 int64_t HostEnv::FileSize(const std::string& path) {
-  CheckFileOp(FileOp::kSize, path);
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
@@ -227,7 +232,6 @@ int64_t HostEnv::FileSize(const std::string& path) {
 }
 
 DateTime HostEnv::FileModified(const std::string& path) {
-  CheckFileOp(FileOp::kStamp, path);
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
@@ -237,7 +241,6 @@ DateTime HostEnv::FileModified(const std::string& path) {
 }
 
 std::string HostEnv::FileStamp(const std::string& path) {
-  CheckFileOp(FileOp::kStamp, path);
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
@@ -250,7 +253,6 @@ std::string HostEnv::FileStamp(const std::string& path) {
 }
 
 void HostEnv::DeleteFile(const std::string& path) {
-  CheckFileOp(FileOp::kDelete, path);
   std::string host = FileHostPath(path);
   if (::unlink(host.c_str()) != 0) {
     const int err = errno;
@@ -263,7 +265,6 @@ void HostEnv::DeleteFile(const std::string& path) {
 }
 
 void HostEnv::RenameFile(const std::string& from, const std::string& to) {
-  CheckFileOp(FileOp::kRename, from);
   // The target in the case it has, if it exists: a rename onto it must fail.
   std::string host_from = FileHostPath(from);
   const std::string host_to = ResolveCase(FileHostPath(to));
@@ -307,7 +308,6 @@ void HostEnv::NoteWrite(const std::string& host_path) {
 }
 
 std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
-  CheckFileOp(FileOp::kOpen, path);
   std::string host = FileHostPath(path);
   // A file that may be made is made in the case its folder and name already
   // have; one that must exist is looked for in another case only if missing.
@@ -334,19 +334,21 @@ std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags
 
 std::unique_ptr<LineReader> HostEnv::OpenForInput(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_RDONLY);
-  return std::make_unique<LineReader>(owner(), fd, AllocateFileNumber(), path, host);
+  return std::make_unique<HostLineReader>(owner(), fd, AllocateFileNumber(), path, host);
 }
 
 std::unique_ptr<TextWriter> HostEnv::OpenForAppend(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_WRONLY | O_CREAT | O_APPEND);
   NoteWrite(host);
-  return std::make_unique<TextWriter>(owner(), fd, AllocateFileNumber(), path, host, 0);
+  return std::make_unique<HostTextWriter>(owner(), fd, AllocateFileNumber(), path, host,
+                                          HostTextWriter::Mode::kAppend);
 }
 
 std::unique_ptr<TextWriter> HostEnv::OpenForOutput(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_WRONLY | O_CREAT | O_TRUNC);
   NoteWrite(host);
-  return std::make_unique<TextWriter>(owner(), fd, AllocateFileNumber(), path, host, 0);
+  return std::make_unique<HostTextWriter>(owner(), fd, AllocateFileNumber(), path, host,
+                                          HostTextWriter::Mode::kOutput);
 }
 
 std::unique_ptr<ByteFile> HostEnv::OpenForBinary(const std::string& path,
@@ -354,7 +356,7 @@ std::unique_ptr<ByteFile> HostEnv::OpenForBinary(const std::string& path,
   const int flags = access == ByteAccess::kRead ? O_RDONLY : (O_RDWR | O_CREAT);
   auto [fd, host] = OpenHost(path, flags);
   if (access == ByteAccess::kReadWrite) NoteWrite(host);
-  return std::make_unique<ByteFile>(owner(), fd, AllocateFileNumber(), path, host);
+  return std::make_unique<HostByteFile>(owner(), fd, AllocateFileNumber(), path, host);
 }
 
 DateTime HostEnv::Now() {

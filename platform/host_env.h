@@ -1,15 +1,12 @@
 // The Env over this host's file system, through a map of Windows drives to
-// host directories. main() makes one with ForThisProgram(); the test Env
-// derives from it to fake the clock, the environment and failures.
+// host directories. main() and the tools make one with HostEnvForThisProgram();
+// tests and benchmarks make one on folders of their own with NewHostEnv().
 #ifndef PLATFORM_HOST_ENV_H_
 #define PLATFORM_HOST_ENV_H_
 
-#include <sys/stat.h>
-
-#include <map>
 #include <memory>
-#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/env.h"
@@ -17,71 +14,13 @@
 
 namespace kav {
 
-class HostEnv : public Env, protected FileOwner {
- public:
-  // `program_host_dir` is the host folder of the program file.
-  HostEnv(DriveMap drives, std::string program_host_dir, std::string program_name);
-  ~HostEnv() override;
+// `program_host_dir` is the host folder of the program file.
+std::unique_ptr<Env> NewHostEnv(DriveMap drives, std::string program_host_dir,
+                                std::string program_name);
 
-  // The drive map of the environment variables, the program folder of the
-  // running executable (KAV_PROGRAM_DIR, a host folder, overrides it).
-  static std::unique_ptr<HostEnv> ForThisProgram();
-
-  std::optional<std::string> FindFile(const std::string& pattern) override;
-  int64_t FileSize(const std::string& path) override;
-  DateTime FileModified(const std::string& path) override;
-  std::string FileStamp(const std::string& path) override;
-  void DeleteFile(const std::string& path) override;
-  void RenameFile(const std::string& from, const std::string& to) override;
-  std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
-  std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;
-  std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override;
-  std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
-                                          ByteAccess access) override;
-  int OpenFileCount() const override { return open_count_; }
-  std::string HostPath(const std::string& windows_path) const override;
-  std::string WindowsPath(const std::string& host_path) const override;
-
-  DateTime Now() override;
-  float SecondsSinceMidnight() override;
-  std::optional<std::string> GetEnvironment(const std::string& name) override;
-  std::string ProgramDir() override;
-  std::string ProgramName() override { return program_name_; }
-  void SeedRandom(double seed) override;
-  double Random() override;
-  void StartProgram(const std::string& command_line, int show) override;
-
-  const DriveMap& drives() const { return drives_; }
-
- protected:
-  // FileOwner. The host fails nothing on purpose; tests do.
-  void CheckFileOp(FileOp, const std::string&) override {}
-  void ReleaseFileNumber(int number) override;
-  void NoteWrite(const std::string& host_path) override;
-
- private:
-  FileOwner& owner() { return *this; }
-  // HostPath of a path to a file; kInvalidArgument for a name holding a
-  // character that Windows refuses (* ? " < > |).
-  std::string FileHostPath(const std::string& path) const;
-  // `host` with each part that is missing as written replaced by the entry
-  // of its folder that differs only in letter case, as Windows finds names.
-  std::string ResolveCase(const std::string& host) const;
-  // stat(2) of `host`, or of the name it has in another case (then `host`
-  // becomes that name). False with errno set when neither is there.
-  bool StatFile(std::string& host, struct stat& st) const;
-  int AllocateFileNumber();
-  // Opens `path` with open(2) flags, refusing folders; returns fd and host path.
-  std::pair<int, std::string> OpenHost(const std::string& path, int flags);
-
-  DriveMap drives_;
-  std::string program_host_dir_;
-  std::string program_name_;
-  std::vector<bool> numbers_in_use_;  // index = file number
-  int open_count_ = 0;
-  std::map<std::string, int64_t> write_counts_;  // by normalised host path
-  std::mt19937_64 random_{5489u};
-};
+// The drive map of the environment variables, the program folder of the
+// running executable (KAV_PROGRAM_DIR, a host folder, overrides it).
+std::unique_ptr<Env> HostEnvForThisProgram();
 
 // Splits a Windows command line into arguments as Windows programs do:
 // blanks separate, double quotes group, 2n backslashes before a quote give n

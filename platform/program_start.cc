@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/error.h"
-#include "platform/host_env.h"
+#include "platform/host_env_impl.h"
 
 namespace kav {
 

@@ -34,7 +34,7 @@ class Bench {
     std::ofstream(base_ + "/FileLoc", std::ios::binary) << "Temporary path=C:\\Tmp\r\n";
     DriveMap drives;
     drives.SetRoot('C', base_);
-    env_ = std::make_unique<HostEnv>(drives, base_ + "/Prog", "bench");
+    env_ = NewHostEnv(drives, base_ + "/Prog", "bench");
     db_ = std::make_unique<Databank>(*env_);
     Reset();
     if (logging) db_->StartDatabankLog(true);
@@ -58,12 +58,12 @@ class Bench {
 
   std::string HostFile() const { return base_ + "/Data/bench.db"; }
   Databank& db() { return *db_; }
-  HostEnv& env() { return *env_; }
+  Env& env() { return *env_; }
 
  private:
   int lines_;
   std::string base_;
-  std::unique_ptr<HostEnv> env_;
+  std::unique_ptr<Env> env_;
   std::unique_ptr<Databank> db_;
 };
 

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
             .string();
   }
   fs::create_directories(data_dir);
-  std::unique_ptr<kav::HostEnv> env = kav::HostEnv::ForThisProgram();
+  std::unique_ptr<kav::Env> env = kav::HostEnvForThisProgram();
 
   const std::vector<Dataset> datasets = {
       {"generated text", '\n', TextOf},

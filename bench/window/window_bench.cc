@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   WriteFile(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : Text(size, 2));
 
   QApplication app(argc, argv);
-  auto env = kav::HostEnv::ForThisProgram();
+  auto env = kav::HostEnvForThisProgram();
 
   double tool_ms = 1e300, window_ms = 1e300, longest_gap = 0;
   for (int run = 0; run < runs; ++run) {

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "databank/databank.h"
+#include "tests/support/scripted_env.h"
 #include "tests/support/test_env.h"
 
 namespace kav::testing {
@@ -38,56 +37,14 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-// A test Env that can let the clock tick on every reading and can run hooks
-// after every file search and before every open (to play another program at
-// that moment).
-class ScriptedEnv : public TestEnv {
- public:
-  using FindHook = std::function<void(const std::string& pattern, bool found)>;
-  // `how` is "input", "append", "output" or "binary".
-  using OpenHook = std::function<void(const std::string& path, const std::string& how)>;
-
-  void SetTick(double seconds) { tick_ = seconds; }
-  void SetFindHook(FindHook hook) { find_hook_ = std::move(hook); }
-  void SetOpenHook(OpenHook hook) { open_hook_ = std::move(hook); }
-
-  float SecondsSinceMidnight() override {
-    if (tick_ > 0) Advance(tick_);
-    return TestEnv::SecondsSinceMidnight();
-  }
-  std::optional<std::string> FindFile(const std::string& pattern) override {
-    auto found = TestEnv::FindFile(pattern);
-    if (find_hook_) find_hook_(pattern, found.has_value());
-    return found;
-  }
-  std::unique_ptr<LineReader> OpenForInput(const std::string& path) override {
-    if (open_hook_) open_hook_(path, "input");
-    return TestEnv::OpenForInput(path);
-  }
-  std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override {
-    if (open_hook_) open_hook_(path, "append");
-    return TestEnv::OpenForAppend(path);
-  }
-  std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override {
-    if (open_hook_) open_hook_(path, "output");
-    return TestEnv::OpenForOutput(path);
-  }
-  std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
-                                          ByteAccess access) override {
-    if (open_hook_) open_hook_(path, "binary");
-    return TestEnv::OpenForBinary(path, access);
-  }
-
- private:
-  double tick_ = 0;
-  FindHook find_hook_;
-  OpenHook open_hook_;
-};
-
-template <typename EnvType>
-class DatabankTestOn : public ::testing::Test {
+class DatabankTest : public ::testing::Test {
  protected:
-  DatabankTestOn() { MakeFolder("C:\\Tmp"); }
+  DatabankTest() { MakeFolder("C:\\Tmp"); }
+
+  // Every clock reading moves the clock on by `seconds`.
+  void SetTick(double seconds) {
+    scripted.SetClockHook([this, seconds] { env.Advance(seconds); });
+  }
 
   void MakeFolder(const std::string& windows_path) {
     std::filesystem::create_directories(env.HostPath(windows_path));
@@ -119,11 +76,11 @@ class DatabankTestOn : public ::testing::Test {
     return messages;
   }
 
-  EnvType env;
-  Databank db{env};
+  TestEnv env;
+  // Passes everything on until a test plays another program through it.
+  ScriptedEnv scripted{env};
+  Databank db{scripted};
 };
-
-using DatabankTest = DatabankTestOn<TestEnv>;
 
 }  // namespace kav::testing
 

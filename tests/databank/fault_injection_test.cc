@@ -1,8 +1,12 @@
-// Every file step of every operation made to fail, once and from then on:
-// the error reaches the caller with its kind, no file stays open, and the
-// databank holds either its previous content or the complete new one.
+// Every file step of every operation made to fail, once and from then on,
+// and every write made to fail after part of it landed: the error reaches the
+// caller with its kind, and no file stays open. A step that fails whole
+// leaves the databank with its previous content or the complete new one; a
+// write cut halfway may leave a cut line, but every entry the operation does
+// not change stays in the databank or its swap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -25,8 +29,12 @@ struct Scenario {
   bool leftover = false;  // a leftover swap waits to be timed out
 };
 
-const FileOp kOps[] = {FileOp::kOpen,   FileOp::kRead, FileOp::kWrite, FileOp::kRename,
-                       FileOp::kDelete, FileOp::kSize, FileOp::kStamp};
+const FileOp kOps[] = {FileOp::kOpen,   FileOp::kRead,   FileOp::kWrite, FileOp::kClose,
+                       FileOp::kRename, FileOp::kDelete, FileOp::kSize,  FileOp::kStamp};
+
+// How much of a failing write lands first: nothing, its first byte, all but
+// the line end, all but the last byte.
+const int64_t kLandings[] = {0, 1, -2, -1};
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -36,6 +44,8 @@ const char* OpName(FileOp op) {
       return "read";
     case FileOp::kWrite:
       return "write";
+    case FileOp::kClose:
+      return "close";
     case FileOp::kRename:
       return "rename";
     case FileOp::kDelete:
@@ -100,8 +110,9 @@ std::vector<Scenario> Scenarios() {
 // A fresh environment holding the scenario's files, with the operation's
 // set-up done; logging on or off.
 struct Stage {
-  ScriptedEnv env;
-  Databank db{env};
+  TestEnv env;
+  ScriptedEnv scripted{env};
+  Databank db{scripted};
 
   Stage(const Scenario& s, bool logging) {
     std::filesystem::create_directories(env.HostPath("C:\\Tmp"));
@@ -112,7 +123,7 @@ struct Stage {
     if (s.set_up) db.InitDatabank();
     if (s.leftover) {
       env.WriteFile(kSwap, "leftover\r\n");
-      env.SetTick(0.5);
+      scripted.SetClockHook([this] { env.Advance(0.5); });
     }
     env.ResetCounts();
   }
@@ -122,6 +133,38 @@ struct Stage {
     return env.ReadFile(file);
   }
 };
+
+std::vector<std::string> Entries(const std::optional<std::string>& text) {
+  std::vector<std::string> entries;
+  if (!text) return entries;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find("\r\n", start);
+    if (end == std::string::npos) end = text->size();
+    entries.push_back(text->substr(start, end - start));
+    start = end + 2;
+  }
+  return entries;
+}
+
+bool Holds(const std::vector<std::string>& entries, const std::string& entry) {
+  return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+// After a write cut halfway: every entry that the operation leaves as it was
+// is still in the databank or in its swap.
+void ExpectEntriesKept(const Scenario& s, Stage& stage, const std::string& trace) {
+  const auto in_databank = Entries(stage.Content(s.file));
+  const auto in_swap = Entries(stage.Content(kSwap));
+  const auto after = Entries(s.after ? std::optional<std::string>(s.after) : std::nullopt);
+  for (const std::string& entry :
+       Entries(s.before ? std::optional<std::string>(s.before) : std::nullopt)) {
+    if (!Holds(after, entry)) continue;
+    EXPECT_TRUE(Holds(in_databank, entry) || Holds(in_swap, entry))
+        << trace << ": lost " << entry << "; databank holds "
+        << stage.Content(s.file).value_or("(no file)");
+  }
+}
 
 void ExpectNothingLost(const Scenario& s, Stage& stage, const std::string& trace) {
   const auto content = stage.Content(s.file);
@@ -150,6 +193,20 @@ void ExpectNothingLost(const Scenario& s, Stage& stage, const std::string& trace
   }
 }
 
+// Runs the scenario's operation, which must fail with the injected error and
+// leave no file open.
+void RunFailing(const Scenario& s, Stage& stage, const std::string& trace) {
+  try {
+    s.run(stage.db);
+    ADD_FAILURE() << trace << ": no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), kInjected) << trace << ": " << e.what();
+    EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos)
+        << trace << ": " << e.what();
+  }
+  EXPECT_EQ(stage.env.OpenFileCount(), 0) << trace;
+}
+
 TEST(DatabankFaults, EveryFileStepOnceAndFromThenOn) {
   int injected_runs = 0;
   for (const Scenario& s : Scenarios()) {
@@ -175,17 +232,19 @@ TEST(DatabankFaults, EveryFileStepOnceAndFromThenOn) {
                                       (persistent ? " on" : " once");
             Stage stage(s, logging);
             stage.env.FailAt(op, nth, kInjected, persistent);
-            try {
-              s.run(stage.db);
-              ADD_FAILURE() << trace << ": no error";
-            } catch (const Error& e) {
-              EXPECT_EQ(e.kind(), kInjected) << trace << ": " << e.what();
-              EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos)
-                  << trace << ": " << e.what();
-            }
-            EXPECT_EQ(stage.env.OpenFileCount(), 0) << trace;
+            RunFailing(s, stage, trace);
             ExpectNothingLost(s, stage, trace);
             ++injected_runs;
+            if (op != FileOp::kWrite) continue;
+            for (int64_t landing : kLandings) {
+              const std::string cut_trace =
+                  trace + ", landing " + std::to_string(landing) + " bytes";
+              Stage cut(s, logging);
+              cut.env.faults().FailWriteAt(nth, landing, kInjected, persistent);
+              RunFailing(s, cut, cut_trace);
+              ExpectEntriesKept(s, cut, cut_trace);
+              ++injected_runs;
+            }
           }
         }
       }

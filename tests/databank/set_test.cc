@@ -222,14 +222,15 @@ TEST_F(DatabankSet, RemovalFromAMissingDatabankFailsAndWritesNothing) {
 }
 
 // Another program rewrites the databank between our look and our write.
-using DatabankSetRace = DatabankTestOn<ScriptedEnv>;
+using DatabankSetRace = DatabankTest;
 
 // Plays that program once: the first time the databank is opened `how`, it
 // becomes `content`. The flag tells whether the moment came.
-std::shared_ptr<bool> RewriteOnFirstOpen(ScriptedEnv& env, const std::string& how,
+std::shared_ptr<bool> RewriteOnFirstOpen(TestEnv& env, ScriptedEnv& scripted,
+                                         const std::string& how,
                                          const std::string& content) {
   auto raced = std::make_shared<bool>(false);
-  env.SetOpenHook(
+  scripted.SetOpenHook(
       [&env, how, content, raced](const std::string& path, const std::string& h) {
         if (path == kName && h == how && !*raced) {
           *raced = true;
@@ -242,7 +243,7 @@ std::shared_ptr<bool> RewriteOnFirstOpen(ScriptedEnv& env, const std::string& ho
 TEST_F(DatabankSetRace, InscriptionIntoAMovedLineLooksAgain) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=old\r\n");
-  const auto raced = RewriteOnFirstOpen(env, "binary", "zz=9\r\nk=old\r\na=1\r\n");
+  const auto raced = RewriteOnFirstOpen(env, scripted, "binary", "zz=9\r\nk=old\r\na=1\r\n");
   db.Set(kName, "k", "new");
   EXPECT_TRUE(*raced);
   EXPECT_EQ(env.ReadFile(kName), "zz=9\r\nk=new\r\na=1\r\n");
@@ -252,7 +253,7 @@ TEST_F(DatabankSetRace, AppendBehindAnOlderLineOfTheKeyIsRedone) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\n");
   // A rewrite by another program brings an older line of the key back in.
-  const auto raced = RewriteOnFirstOpen(env, "append", "k=older\r\na=1\r\n");
+  const auto raced = RewriteOnFirstOpen(env, scripted, "append", "k=older\r\na=1\r\n");
   db.Set(kName, "k", "value");
   EXPECT_TRUE(*raced);
   // Looked at again, the older line takes the value in place.

@@ -10,7 +10,7 @@ namespace kav::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-using DatabankSwap = DatabankTestOn<ScriptedEnv>;
+using DatabankSwap = DatabankTest;
 
 constexpr const char* kName = "C:\\Prog\\s.cfg";
 constexpr const char* kSwap = "C:\\Tmp\\DSP.Prog.s.cfg.TMP";
@@ -47,9 +47,9 @@ TEST_F(DatabankSwap, WaitsForTheSwapToGo) {
   SetUpDatabank(true);
   env.WriteFile(kName, "k=v\r\n");
   env.WriteFile(kSwap, "another program's copy");
-  env.SetTick(0.25);
+  SetTick(0.25);
   int looks = 0;
-  env.SetFindHook([&](const std::string& pattern, bool found) {
+  scripted.SetFindHook([&](const std::string& pattern, bool found) {
     // The other program finishes after nine looks, about 2.5 seconds.
     if (pattern == kSwap && found && ++looks == 9) {
       std::filesystem::remove(env.HostPath(kSwap));
@@ -87,23 +87,23 @@ TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
   };
   for (const TimeoutCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedEnv scripted;
-    scripted.SetYieldHandler(nullptr);
-    Databank bank(scripted);
-    std::filesystem::create_directories(scripted.HostPath("C:\\Tmp"));
-    scripted.WriteFile("C:\\FileLoc", "Temporary path=C:\\Tmp\r\n");
+    TestEnv base;
+    ScriptedEnv other(base);
+    Databank bank(other);
+    std::filesystem::create_directories(base.HostPath("C:\\Tmp"));
+    base.WriteFile("C:\\FileLoc", "Temporary path=C:\\Tmp\r\n");
     if (c.logging) bank.StartDatabankLog(true);
     bank.InitDatabank();
-    scripted.WriteFile(kLog, "");
-    scripted.WriteFile(kName, "a=half\r\n");
-    scripted.WriteFile(kSwap, "a=full\r\nk=1\r\n");
-    scripted.WriteFile(std::string(kSwap) + ".1", "older leftover");
-    scripted.SetTick(0.3);
+    base.WriteFile(kLog, "");
+    base.WriteFile(kName, "a=half\r\n");
+    base.WriteFile(kSwap, "a=full\r\nk=1\r\n");
+    base.WriteFile(std::string(kSwap) + ".1", "older leftover");
+    other.SetClockHook([&base] { base.Advance(0.3); });
     if (!c.databank_exists) {
       // The program that made the swap died before it wrote a new databank.
-      scripted.SetFindHook([&](const std::string& pattern, bool found) {
-        if (pattern == kSwap && found && scripted.Exists(kName)) {
-          std::filesystem::remove(scripted.HostPath(kName));
+      other.SetFindHook([&](const std::string& pattern, bool found) {
+        if (pattern == kSwap && found && base.Exists(kName)) {
+          std::filesystem::remove(base.HostPath(kName));
         }
       });
     }
@@ -111,16 +111,16 @@ TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
     EXPECT_EQ(bank.AllocateSwap(kName), kSwap);
 
     if (c.stale_kept_at) {
-      EXPECT_EQ(scripted.ReadFile(c.stale_kept_at), "a=full\r\nk=1\r\n");
-      EXPECT_EQ(scripted.ReadFile(kName), "a=half\r\n");
+      EXPECT_EQ(base.ReadFile(c.stale_kept_at), "a=full\r\nk=1\r\n");
+      EXPECT_EQ(base.ReadFile(kName), "a=half\r\n");
     } else {
-      EXPECT_EQ(scripted.ReadFile(kName), "a=full\r\nk=1\r\n");
+      EXPECT_EQ(base.ReadFile(kName), "a=full\r\nk=1\r\n");
     }
-    EXPECT_EQ(scripted.ReadFile(std::string(kSwap) + ".1"), "older leftover");
-    EXPECT_FALSE(scripted.Exists(kSwap));
+    EXPECT_EQ(base.ReadFile(std::string(kSwap) + ".1"), "older leftover");
+    EXPECT_FALSE(base.Exists(kSwap));
 
     std::vector<std::string> messages;
-    for (const std::string& line : SplitCrLf(scripted.ReadFile(kLog))) {
+    for (const std::string& line : SplitCrLf(base.ReadFile(kLog))) {
       messages.push_back(line.substr(line.find("| ") + 2));
     }
     const std::string timeout =
@@ -145,7 +145,7 @@ TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
 TEST_F(DatabankSwap, WaitAcrossMidnightEndsAtOnce) {
   SetUpDatabank(false);
   env.SetNow(DateTime{2024, 12, 11, 23, 59, 59}, 0.5);
-  env.SetTick(0.2);
+  SetTick(0.2);
   env.WriteFile(kName, "k=1\r\n");
   env.WriteFile(kSwap, "leftover");
   db.AllocateSwap(kName);
@@ -158,7 +158,7 @@ TEST_F(DatabankSwap, SecondWriterThatPassedTheWaitTooFailsWithoutHarm) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=v\r\n");
   bool raced = false;
-  env.SetFindHook([&](const std::string& pattern, bool found) {
+  scripted.SetFindHook([&](const std::string& pattern, bool found) {
     // Another program passes its wait at the same moment and renames first.
     if (pattern == kSwap && !found && !raced) {
       raced = true;
@@ -182,7 +182,7 @@ TEST_F(DatabankSwap, RewriteWhoseSwapWasTimedOutKeepsWhatItWrote) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=v\r\n");
   int appends = 0;
-  env.SetOpenHook([&](const std::string& path, const std::string& how) {
+  scripted.SetOpenHook([&](const std::string& path, const std::string& how) {
     if (path == kName && how == "append" && ++appends == 2) {
       std::filesystem::rename(env.HostPath(kSwap),
                               env.HostPath(std::string(kSwap) + ".1"));
@@ -203,7 +203,7 @@ TEST_F(DatabankSwap, RemovalFromAVanishedDatabankLeavesAnotherProgramsSwapAlone)
   SetUpDatabank(false);
   env.WriteFile(kName, "k=1\r\n");
   bool raced = false;
-  env.SetFindHook([&](const std::string& pattern, bool found) {
+  scripted.SetFindHook([&](const std::string& pattern, bool found) {
     // Right after our wait, another program moves the databank to the swap.
     if (pattern == kSwap && !found && !raced) {
       raced = true;

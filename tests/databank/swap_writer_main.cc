@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   const std::string prefix = argv[2];
   const int count = std::atoi(argv[3]);
-  auto env = kav::HostEnv::ForThisProgram();
+  auto env = kav::HostEnvForThisProgram();
   kav::Databank db(*env);
   if (std::getenv("SWAP_WRITER_LOG")) db.StartDatabankLog(false);
   for (int i = 0; i < count; ++i) {

@@ -49,20 +49,20 @@ class HostEnvTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     DriveMap drives;
     drives.SetRoot('C', dir_.string());
-    env_ = std::make_unique<HostEnv>(drives, (dir_ / "Prog").string(), "Vetrix");
+    env_ = NewHostEnv(drives, (dir_ / "Prog").string(), "Vetrix");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path dir_;
-  std::unique_ptr<HostEnv> env_;
+  std::unique_ptr<Env> env_;
 };
 
 TEST_F(HostEnvTest, ProgramDirIsAWindowsPath) {
   EXPECT_EQ(env_->ProgramDir(), "C:\\Prog");
   DriveMap drives;
   drives.SetRoot('C', dir_.string());
-  HostEnv at_root(drives, dir_.string(), "Vetrix");
-  EXPECT_EQ(at_root.ProgramDir(), "C:\\");
+  auto at_root = NewHostEnv(drives, dir_.string(), "Vetrix");
+  EXPECT_EQ(at_root->ProgramDir(), "C:\\");
 }
 
 TEST_F(HostEnvTest, ClockReadingsAgree) {

@@ -49,6 +49,7 @@ TEST(TestEnvTest, EveryFileOperationCanFail) {
       {FileOp::kDelete, [&] { env.DeleteFile("C:\\f"); }},
       {FileOp::kSize, [&] { env.FileSize("C:\\f"); }},
       {FileOp::kStamp, [&] { env.FileStamp("C:\\f"); }},
+      {FileOp::kClose, [&] { env.OpenForInput("C:\\f")->Close(); }},
   };
   for (const auto& c : cases) {
     env.FailAt(c.op, 1, ErrorKind::kIoError);
@@ -94,6 +95,34 @@ TEST(TestEnvTest, RecordsStartsBoxesAndEnvironment) {
   EXPECT_EQ(env.GetEnvironment("TMP"), std::nullopt);
   EXPECT_EQ(env.ProgramDir(), "C:\\Prog");
   EXPECT_EQ(env.ProgramName(), "Vetrix");
+}
+
+TEST(TestEnvTest, AFailingWriteCanLandPartOfItsText) {
+  const struct {
+    int64_t landing;
+    const char* left;
+  } cases[] = {
+      {0, "x"}, {2, "xab"}, {-2, "xabcd"}, {99, "xabcdef"}, {-99, "x"},
+  };
+  for (const auto& c : cases) {
+    TestEnv env;
+    env.WriteFile("C:\\f", "x");
+    env.faults().FailWriteAt(1, c.landing, ErrorKind::kIoError);
+    auto out = env.OpenForAppend("C:\\f");
+    EXPECT_THROW(out->Write("abcdef"), Error) << c.landing;
+    out->Close();
+    EXPECT_EQ(env.ReadFile("C:\\f"), c.left) << c.landing;
+  }
+}
+
+TEST(TestEnvTest, AFailingCloseStillClosesTheFile) {
+  TestEnv env;
+  env.FailAt(FileOp::kClose, 1, ErrorKind::kIoError);
+  auto out = env.OpenForAppend("C:\\f");
+  out->Write("line\r\n");
+  EXPECT_THROW(out->Close(), Error);
+  EXPECT_EQ(env.OpenFileCount(), 0);
+  EXPECT_EQ(env.ReadFile("C:\\f"), "line\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/host_env.h"
 #include <sstream>
 
 namespace kav::testing {
@@ -30,30 +32,36 @@ DriveMap TestDrives(const std::string& base) {
 
 }  // namespace
 
+TestEnvLayers::TestEnvLayers(const std::string& base_folder)
+    : base(base_folder),
+      drives(TestDrives(base_folder)),
+      host(NewHostEnv(drives, base_folder + "/drive_c/Prog", "Vetrix")),
+      faults(*host) {
+  std::filesystem::create_directories(base_folder + "/drive_c/Prog");
+}
+
 TestEnv::TestEnv() : TestEnv(MakeTempFolder()) {}
 
-TestEnv::TestEnv(const std::string& base)
-    : HostEnv(TestDrives(base), base + "/drive_c/Prog", "Vetrix"), base_(base) {
-  std::filesystem::create_directories(base + "/drive_c/Prog");
+TestEnv::TestEnv(const std::string& base_folder)
+    : TestEnvLayers(base_folder), EnvWrapper(&this->TestEnvLayers::faults) {
   now_ = DateTime{2024, 12, 11, 22, 17, 5};
 }
 
 TestEnv::~TestEnv() {
   std::error_code ec;
-  std::filesystem::remove_all(base_, ec);
+  std::filesystem::remove_all(base, ec);
 }
 
-std::string TestEnv::DriveRoot(char letter) const { return *drives().Root(letter); }
+std::string TestEnv::DriveRoot(char letter) const { return *drives.Root(letter); }
 
 void TestEnv::WriteFile(const std::string& windows_path, const std::string& bytes) {
-  const std::filesystem::path host = HostPath(windows_path);
-  std::filesystem::create_directories(host.parent_path());
-  std::ofstream out(host, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + windows_path);
-  out.close();
-  // The program did not write it, but the stamp must not hide the change.
-  NoteWrite(HostPath(windows_path));
+  const std::filesystem::path host_path = HostPath(windows_path);
+  std::filesystem::create_directories(host_path.parent_path());
+  // Through the host's Env, below the faults: the program did not write it,
+  // but its stamp must not hide the change.
+  auto out = host->OpenForOutput(windows_path);
+  out->Write(bytes);
+  out->Close();
 }
 
 std::string TestEnv::ReadFile(const std::string& windows_path) const {
@@ -119,11 +127,11 @@ void TestEnv::ScriptRandom(std::vector<double> values) {
 
 void TestEnv::SeedRandom(double seed) {
   seeds_.push_back(seed);
-  HostEnv::SeedRandom(seed);
+  EnvWrapper::SeedRandom(seed);
 }
 
 double TestEnv::Random() {
-  if (scripted_.empty()) return HostEnv::Random();
+  if (scripted_.empty()) return EnvWrapper::Random();
   const double value = scripted_.front();
   scripted_.pop_front();
   return value;
@@ -135,38 +143,12 @@ void TestEnv::StartProgram(const std::string& command_line, int show) {
 
 void TestEnv::MessageBox(const std::string& title, const std::string& text) {
   message_boxes_.emplace_back(title, text);
-  HostEnv::MessageBox(title, text);
+  EnvWrapper::MessageBox(title, text);
 }
 
 void TestEnv::Yield() {
   ++yields_;
-  HostEnv::Yield();
-}
-
-void TestEnv::FailAt(FileOp op, int nth, ErrorKind kind, bool persistent) {
-  faults_[op] = Fault{counts_[op] + nth, kind, persistent};
-}
-
-void TestEnv::ClearFaults() { faults_.clear(); }
-
-int TestEnv::CallCount(FileOp op) const {
-  auto it = counts_.find(op);
-  return it == counts_.end() ? 0 : it->second;
-}
-
-void TestEnv::ResetCounts() {
-  counts_.clear();
-  faults_.clear();
-}
-
-void TestEnv::CheckFileOp(FileOp op, const std::string& windows_path) {
-  const int call = ++counts_[op];
-  auto it = faults_.find(op);
-  if (it == faults_.end()) return;
-  const Fault& fault = it->second;
-  if (call == fault.at || (fault.persistent && call > fault.at)) {
-    throw Error(fault.kind, windows_path + ": injected failure");
-  }
+  EnvWrapper::Yield();
 }
 
 }  // namespace kav::testing

@@ -1,21 +1,34 @@
 // The Env of the tests: the host's file system under temporary drive roots,
 // a clock the test sets, scripted random numbers, an environment map,
-// recorded program starts and message boxes, and fault injection.
+// recorded program starts and message boxes, and fault injection. Built in
+// layers: this fake over a FaultEnv over the host's Env.
 #ifndef TESTS_SUPPORT_TEST_ENV_H_
 #define TESTS_SUPPORT_TEST_ENV_H_
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/env_wrapper.h"
 #include "platform/error.h"
-#include "platform/host_env.h"
+#include "platform/windows_path.h"
+#include "tests/support/fault_env.h"
 
 namespace kav::testing {
 
-class TestEnv : public HostEnv {
+// The layers below the fake, made before it.
+struct TestEnvLayers {
+  explicit TestEnvLayers(const std::string& base);
+  std::string base;  // temporary folder holding the drive roots
+  DriveMap drives;
+  std::unique_ptr<Env> host;
+  FaultEnv faults;
+};
+
+class TestEnv : private TestEnvLayers, public EnvWrapper {
  public:
   // Drives C: and D: are fresh temporary folders; no other drive exists. The
   // program folder is C:\Prog (made), the program name "Vetrix".
@@ -63,28 +76,18 @@ class TestEnv : public HostEnv {
   void Yield() override;
   int yields() const { return yields_; }
 
-  // --- Fault injection ---
-  // Makes call number `nth` (from 1, counted from now) of `op` fail with
-  // `kind`; with `persistent`, every later call fails too.
-  void FailAt(FileOp op, int nth, ErrorKind kind, bool persistent = false);
-  void ClearFaults();
-  // Calls of `op` since the last ResetCounts() (or construction).
-  int CallCount(FileOp op) const;
-  void ResetCounts();
-
- protected:
-  void CheckFileOp(FileOp op, const std::string& windows_path) override;
+  // --- Fault injection (see FaultEnv) ---
+  FaultEnv& faults() { return TestEnvLayers::faults; }
+  void FailAt(FileOp op, int nth, ErrorKind kind, bool persistent = false) {
+    faults().FailAt(op, nth, kind, persistent);
+  }
+  void ClearFaults() { faults().ClearFaults(); }
+  int CallCount(FileOp op) const { return TestEnvLayers::faults.CallCount(op); }
+  void ResetCounts() { faults().ResetCounts(); }
 
  private:
   explicit TestEnv(const std::string& base);
 
-  struct Fault {
-    int at;
-    ErrorKind kind;
-    bool persistent;
-  };
-
-  std::string base_;  // temporary folder holding the drive roots
   DateTime now_;
   double fraction_ = 0.0;
   std::map<std::string, std::string> environment_;
@@ -93,8 +96,6 @@ class TestEnv : public HostEnv {
   std::vector<Start> starts_;
   std::vector<std::pair<std::string, std::string>> message_boxes_;
   int yields_ = 0;
-  std::map<FileOp, int> counts_;
-  std::map<FileOp, Fault> faults_;
 };
 
 }  // namespace kav::testing

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto env = kav::HostEnv::ForThisProgram();
+  auto env = kav::HostEnvForThisProgram();
   const int code = kav::RunDatabankTool(*env, args, std::cin, std::cout, std::cerr);
   std::cout.flush();
   return code;

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   inputs.file2 = positional[1];
   inputs.destination = positional[2];
 
-  std::unique_ptr<kav::HostEnv> env = kav::HostEnv::ForThisProgram();
+  std::unique_ptr<kav::Env> env = kav::HostEnvForThisProgram();
   SeededIo io(*env, seed);
   CrossoverJob job(inputs);
   struct Silent : kav::engine::JobObserver {

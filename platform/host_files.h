@@ -1,0 +1,126 @@
+// The host's open files: POSIX descriptors behind the interfaces of files.h.
+// Private to platform/: other modules reach them through Env.
+#ifndef PLATFORM_HOST_FILES_H_
+#define PLATFORM_HOST_FILES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kav {
+
+// What an open file needs from the Env that opened it.
+class FileOwner {
+ public:
+  virtual ~FileOwner() = default;
+  virtual void ReleaseFileNumber(int number) = 0;
+  // The program changed the file at `host_path` (see Env::FileStamp).
+  virtual void NoteWrite(const std::string& host_path) = 0;
+};
+
+// The descriptor, the file number and the two names of one open file.
+class HostHandle {
+ public:
+  HostHandle(FileOwner& owner, int fd, int number, std::string windows_path,
+             std::string host_path);
+  ~HostHandle();  // closes silently
+  HostHandle(const HostHandle&) = delete;
+  HostHandle& operator=(const HostHandle&) = delete;
+
+  // Closes the descriptor and frees the number; throws when close(2) fails.
+  void Close();
+  int fd() const { return fd_; }
+  int number() const { return number_; }
+  const std::string& windows_path() const { return windows_path_; }
+  const std::string& host_path() const { return host_path_; }
+
+  void RequireOpen() const;
+  void NoteWrite() { owner_.NoteWrite(host_path_); }
+  // All of `bytes` at `offset` (pwrite), or at the end of the file in one
+  // write(2) on an append-mode descriptor when `offset` is negative.
+  void WriteAll(std::string_view bytes, int64_t offset);
+  size_t ReadAt(char* buffer, size_t count, int64_t offset);
+  [[noreturn]] void Fail(int err) const;
+
+ private:
+  FileOwner& owner_;
+  int fd_;
+  int number_;
+  std::string windows_path_;
+  std::string host_path_;
+};
+
+class HostLineReader : public LineReader {
+ public:
+  HostLineReader(FileOwner& owner, int fd, int number, std::string windows_path,
+                 std::string host_path)
+      : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)) {}
+
+  void Close() override { handle_.Close(); }
+  int number() const override { return handle_.number(); }
+  const std::string& path() const override { return handle_.windows_path(); }
+  bool AtEnd() override;
+  std::string ReadLine() override;
+  int64_t LineStart() const override { return line_start_; }
+  int64_t Position() const override { return offset_ + static_cast<int64_t>(next_); }
+
+ private:
+  bool Fill();
+
+  HostHandle handle_;
+  std::vector<char> buffer_;
+  size_t next_ = 0;
+  int64_t offset_ = 0;  // file offset of buffer_[0]
+  int64_t line_start_ = 0;
+  bool eof_ = false;
+};
+
+class HostTextWriter : public TextWriter {
+ public:
+  enum class Mode { kAppend, kOutput };
+  HostTextWriter(FileOwner& owner, int fd, int number, std::string windows_path,
+                 std::string host_path, Mode mode)
+      : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)),
+        mode_(mode) {}
+  ~HostTextWriter() override;
+
+  void Close() override;
+  int number() const override { return handle_.number(); }
+  const std::string& path() const override { return handle_.windows_path(); }
+  void Write(std::string_view text) override;
+
+ private:
+  void Flush();
+
+  HostHandle handle_;
+  Mode mode_;
+  std::string pending_;  // output mode only
+  int64_t offset_ = 0;   // output mode: where pending_ goes
+};
+
+class HostByteFile : public ByteFile {
+ public:
+  HostByteFile(FileOwner& owner, int fd, int number, std::string windows_path,
+               std::string host_path)
+      : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)) {}
+
+  void Close() override { handle_.Close(); }
+  int number() const override { return handle_.number(); }
+  const std::string& path() const override { return handle_.windows_path(); }
+  int64_t Size() override;
+  int64_t Position() const override { return position_; }
+  void Seek(int64_t position) override { position_ = position; }
+  size_t Read(char* buffer, size_t count) override;
+  void Write(std::string_view bytes) override;
+
+ private:
+  HostHandle handle_;
+  int64_t position_ = 0;
+};
+
+}  // namespace kav
+
+#endif  // PLATFORM_HOST_FILES_H_

@@ -1,0 +1,71 @@
+// Two real programs appending to one file at the same time: every line lands
+// whole, none is lost.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_environment.h"
+#include "tests/support/test_env.h"
+
+namespace kav::testing {
+namespace {
+
+constexpr int kLines = 10000;
+
+pid_t StartWriter(const std::string& drive_c, const std::string& tag) {
+  ChildEnvironment environment(drive_c);
+  std::string program = PLATFORM_APPEND_WRITER;
+  std::string path = "C:\\shared.log";
+  std::string tag_arg = tag;
+  std::string count = std::to_string(kLines);
+  char* argv[] = {program.data(), path.data(), tag_arg.data(), count.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.envp()) != 0) {
+    throw std::runtime_error("cannot start " + program);
+  }
+  return pid;
+}
+
+TEST(Appends, TwoProgramsAppendingKeepEveryLineWhole) {
+  TestEnv env;
+  const pid_t first = StartWriter(env.DriveRoot('C'), "A");
+  const pid_t second = StartWriter(env.DriveRoot('C'), "B");
+  for (pid_t pid : {first, second}) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::string text = env.ReadFile("C:\\shared.log");
+  std::vector<int> next = {0, 0};  // each writer's lines arrive in its order
+  size_t start = 0;
+  int lines = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "cut last line";
+    std::istringstream words(text.substr(start, end - start));
+    std::string tag, filler;
+    int i = -1;
+    words >> tag >> i;
+    std::getline(words, filler);
+    ASSERT_TRUE(tag == "A" || tag == "B") << "line " << lines;
+    const int writer = tag == "A" ? 0 : 1;
+    ASSERT_EQ(i, next[writer]) << "line " << lines << " of " << tag;
+    ASSERT_EQ(filler, " " + std::string(static_cast<size_t>(i % 97) * 41, tag[0]))
+        << "line " << lines << " of " << tag << " is not whole";
+    ++next[writer];
+    ++lines;
+    start = end + 2;
+  }
+  EXPECT_EQ(next[0], kLines);
+  EXPECT_EQ(next[1], kLines);
+}
+
+}  // namespace
+}  // namespace kav::testing
