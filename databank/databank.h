@@ -16,6 +16,7 @@
 #include "databank/caches.h"
 #include "databank/format.h"
 #include "platform/env.h"
+#include "platform/service_log.h"
 
 namespace kav {
 
@@ -81,7 +82,7 @@ class Databank {
 
   const std::string& TempDir() const { return temp_dir_; }
   const std::string& DatabankRunPath() const { return run_path_; }
-  bool DatabankLogging() const { return logging_; }
+  bool DatabankLogging() const { return log_.on(); }
   bool DatabankInitializing() const { return initializing_; }
   const std::string& LastDatabankName() const { return last_name_; }
   const std::string& LastDatabankPath() const { return last_path_; }
@@ -120,19 +121,17 @@ class Databank {
                          const std::string& key, const std::string* value,
                          std::string& stamp);
   void Log(const std::string& message) {
-    if (logging_) LogDatabankIO(message);
+    if (log_.on()) LogDatabankIO(message);
   }
-  const std::string& LogPath();
 
   Env& env_;
   std::string temp_dir_;
   std::string run_path_;
-  bool logging_ = false;
   bool initializing_ = false;
   std::string last_name_;
   std::string last_path_;
   DatabankCaches caches_;
-  std::string log_path_;  // worked out on first use
+  ServiceLog log_;  // "Database_IO.log"
 };
 
 }  // namespace kav

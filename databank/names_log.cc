@@ -4,18 +4,7 @@
 
 namespace kav {
 
-namespace {
-
-constexpr const char* kLogName = "Database_IO.log";
-
-std::string InFolder(const std::string& folder, const std::string& file) {
-  if (!folder.empty() && folder.back() == '\\') return folder + file;
-  return folder + "\\" + file;
-}
-
-}  // namespace
-
-Databank::Databank(Env& env) : env_(env) {}
+Databank::Databank(Env& env) : env_(env), log_(env, "Database_IO.log") {}
 
 std::string Databank::ResolveDatabankPath(const std::string& name) {
   if (name == last_name_) return last_path_;
@@ -29,28 +18,9 @@ std::string Databank::ResolveDatabankPath(const std::string& name) {
   return path;
 }
 
-const std::string& Databank::LogPath() {
-  if (log_path_.empty()) log_path_ = InFolder(env_.ProgramDir(), kLogName);
-  return log_path_;
-}
+void Databank::LogDatabankIO(const std::string& message) { log_.Write(message); }
 
-void Databank::LogDatabankIO(const std::string& message) {
-  auto log = env_.OpenForAppend(LogPath());
-  log->WriteLine(LogLine(env_.Now(), env_.SecondsSinceMidnight(), message));
-  log->Close();
-}
-
-void Databank::StartDatabankLog(bool rotate) {
-  const std::string log = LogPath();
-  const std::string old_log = log + ".x";
-  if (rotate) {
-    if (env_.FileExists(old_log)) env_.DeleteFile(old_log);
-    if (env_.FileExists(log)) env_.RenameFile(log, old_log);
-  } else if (env_.FileExists(log)) {
-    env_.DeleteFile(log);
-  }
-  logging_ = true;
-}
+void Databank::StartDatabankLog(bool rotate) { log_.Start(rotate); }
 
 std::string Databank::FileStamp(const std::string& path) {
   return Trim(env_.FileStamp(path));

@@ -172,7 +172,7 @@ void Databank::Set(const std::string& name, const std::string& key,
   }
 
   caches_.write.Fill(PathSlot{Trim(path), FileStamp(path), key, written});
-  if (logging_) {
+  if (log_.on()) {
     LogDatabankIO("Database " + name + " serial " + std::to_string(numbers.new_file) +
                   " Set [" + key + "], [" + written + "]");
     LogDatabankIO(" Methods: " + method);

@@ -1,0 +1,46 @@
+#include "platform/service_log.h"
+
+#include "platform/text.h"
+
+namespace kav {
+
+void AppendLine(Env& env, const std::string& path, std::string_view line) {
+  auto file = env.OpenForAppend(path);
+  file->WriteLine(line);
+  file->Close();
+}
+
+std::string LogLineNow(Env& env, std::string_view message) {
+  return LogLine(env.Now(), env.SecondsSinceMidnight(), message);
+}
+
+std::string InFolder(const std::string& folder, const std::string& file) {
+  if (!folder.empty() && folder.back() == '\\') return folder + file;
+  return folder + "\\" + file;
+}
+
+ServiceLog::ServiceLog(Env& env, std::string file_name)
+    : env_(env), file_name_(std::move(file_name)) {}
+
+const std::string& ServiceLog::path() {
+  if (path_.empty()) path_ = InFolder(env_.ProgramDir(), file_name_);
+  return path_;
+}
+
+void ServiceLog::Start(bool rotate) {
+  const std::string& log = path();
+  if (rotate) {
+    const std::string old_log = log + ".x";
+    if (env_.FileExists(old_log)) env_.DeleteFile(old_log);
+    if (env_.FileExists(log)) env_.RenameFile(log, old_log);
+  } else if (env_.FileExists(log)) {
+    env_.DeleteFile(log);
+  }
+  on_ = true;
+}
+
+void ServiceLog::Write(std::string_view message) {
+  AppendLine(env_, path(), LogLineNow(env_, message));
+}
+
+}  // namespace kav

@@ -1,0 +1,54 @@
+// The logs of the services: "Database_IO.log", "ZOP_use.log" and
+// "STATUS.log" in the program folder, each with a switch that goes on when
+// the log is started and stays on. One piece of code starts them all and one
+// writer writes their lines.
+#ifndef PLATFORM_SERVICE_LOG_H_
+#define PLATFORM_SERVICE_LOG_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace kav {
+
+// Appends `line` and CR LF to the file at `path` (made when missing) in one
+// write, opening the file and closing it again, also when the write fails.
+// Lines that several programs append at once never mix.
+void AppendLine(Env& env, const std::string& path, std::string_view line);
+
+// The time-stamped log line of `message` at this moment, without its CR LF:
+// "12-11-2024 22:17:05.25| message".
+std::string LogLineNow(Env& env, std::string_view message);
+
+// `file` in `folder`: "C:\Prog" and "x.log" give "C:\Prog\x.log"; a drive's
+// root keeps its one "\".
+std::string InFolder(const std::string& folder, const std::string& file);
+
+class ServiceLog {
+ public:
+  // `file_name` lies in the program folder. `env` must outlive the log.
+  ServiceLog(Env& env, std::string file_name);
+
+  // With `rotate`: an older copy (the name + ".x") is deleted, then the log
+  // is moved to that name; without: the log is deleted. Then the switch goes
+  // on. A failing step ends the start and leaves the switch as it was.
+  void Start(bool rotate);
+  bool on() const { return on_; }
+
+  // Appends one log line carrying `message`, whether the switch is on or not.
+  void Write(std::string_view message);
+
+  // The log's path, worked out from the program folder on first use.
+  const std::string& path();
+
+ private:
+  Env& env_;
+  std::string file_name_;
+  std::string path_;
+  bool on_ = false;
+};
+
+}  // namespace kav
+
+#endif  // PLATFORM_SERVICE_LOG_H_
