@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/host_env.h"
-#include "workbench/window/settings_store.h"
+#include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
 
 namespace {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   kav::window::ConnectEnvToWindowSystem(*env);
   // The settings databank comes later; until then the inputs live for the
   // run only.
-  kav::window::MemorySettingsStore settings;
+  kav::workbench::MemorySettingsStore settings;
   kav::window::Window window(*env, settings);
   window.show();
   return app.exec();

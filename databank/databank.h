@@ -4,9 +4,15 @@
 // machine-wide lock) and an input/output log.
 //
 // One Databank holds the component's state for the whole run; it touches the
-// host only through the Env it is built on. Every failing file step throws
-// kav::Error unchanged to the caller; files opened by an operation are closed
-// on every path.
+// host only through the Env it is built on. What callers rely on:
+// - The Env outlives the Databank.
+// - One thread: a Databank is used by the thread that built it.
+// - Other programs share the files: a databank can change between two calls,
+//   and the caches check a file's stamp before they answer. Between programs
+//   the swap file of a rewrite is the only lock.
+// - Every failing file step throws kav::Error unchanged to the caller; what
+//   the operation wrote before stays written, and files it opened are closed
+//   on every path.
 #ifndef DATABANK_DATABANK_H_
 #define DATABANK_DATABANK_H_
 

@@ -22,6 +22,8 @@ const char* ErrorKindName(ErrorKind kind) {
       return "overflow";
     case ErrorKind::kIoError:
       return "io-error";
+    case ErrorKind::kTimeout:
+      return "timeout";
   }
   return "io-error";
 }

@@ -15,10 +15,11 @@ enum class ErrorKind {
   kInvalidArgument,
   kOverflow,
   kIoError,
+  kTimeout,  // a wait on another program that did not end in time
 };
 
 // "file-not-found", "path-not-found", "access-denied", "invalid-argument",
-// "overflow", "io-error".
+// "overflow", "io-error", "timeout".
 const char* ErrorKindName(ErrorKind kind);
 
 class Error : public std::runtime_error {

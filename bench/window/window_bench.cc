@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/host_env.h"
-#include "workbench/window/settings_store.h"
+#include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
 
 extern char** environ;
@@ -116,7 +116,7 @@ struct WindowRun {
 };
 
 WindowRun RunWindow(kav::Env& env) {
-  kav::window::MemorySettingsStore store;
+  kav::workbench::MemorySettingsStore store;
   kav::window::Window window(env, store);
   window.show();
   QCoreApplication::processEvents();

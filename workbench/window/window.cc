@@ -22,7 +22,7 @@
 #include "platform/text.h"
 #include "workbench/engine/env_job_io.h"
 #include "workbench/window/byte_text.h"
-#include "workbench/window/guard.h"
+#include "workbench/core/guard.h"
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
@@ -31,6 +31,7 @@ namespace kav::window {
 namespace {
 
 using engine::ListId;
+using workbench::Guard;
 
 // The event loop runs during a job when this much time has passed since it
 // last ran: a person cannot tell the difference, and a job of a million
@@ -122,7 +123,7 @@ int FirstCharacterCode(const std::string& text) {
 
 }  // namespace
 
-Window::Window(Env& env, SettingsStore& store, QWidget* parent)
+Window::Window(Env& env, workbench::SettingsStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),

@@ -13,7 +13,7 @@
 
 #include "platform/env.h"
 #include "workbench/engine/crossover.h"
-#include "workbench/window/settings_store.h"
+#include "workbench/core/settings_store.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,7 +37,7 @@ class Window : public QWidget, private engine::JobObserver {
  public:
   // `env` runs the job's files and coins; `store` receives every input as it
   // changes. Both outlive the window.
-  Window(Env& env, SettingsStore& store, QWidget* parent = nullptr);
+  Window(Env& env, workbench::SettingsStore& store, QWidget* parent = nullptr);
   ~Window() override;
 
   // What ends the program when the window is closed during a job, after the
@@ -97,7 +97,7 @@ class Window : public QWidget, private engine::JobObserver {
   void Publish(bool lists);
 
   Env& env_;
-  SettingsStore& store_;
+  workbench::SettingsStore& store_;
   std::function<void()> exit_;
 
   QLineEdit* file1_ = nullptr;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "tests/workbench/window_fixture.h"
+#include "tests/workbench/window/window_fixture.h"
 
 namespace kav::window {
 namespace {

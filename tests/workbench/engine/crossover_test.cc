@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/engine/job_fixtures.h"
+#include "tests/workbench/engine/job_fixtures.h"
 #include "tests/support/test_env.h"
 #include "workbench/engine/env_job_io.h"
 

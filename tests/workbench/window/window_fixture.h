@@ -21,13 +21,13 @@
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
-#include "workbench/window/settings_store.h"
+#include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
 
 namespace kav::window {
 
 // Every store in order, so a test sees each one a handler made.
-class RecordingStore : public SettingsStore {
+class RecordingStore : public workbench::SettingsStore {
  public:
   void Store(const std::string& key, const std::string& value) override {
     stores.emplace_back(key, value);

@@ -1,4 +1,4 @@
-#include "tests/engine/reference_job.h"
+#include "tests/workbench/engine/reference_job.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// The kav-databank tool, run as a program on temporary drives.
+// The kav tool, run as a program on temporary drives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -28,9 +28,9 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
-class DatabankTool : public ::testing::Test {
+class KavTool : public ::testing::Test {
  protected:
-  DatabankTool() {
+  KavTool() {
     base_ = (std::filesystem::temp_directory_path() / "kav-tool-XXXXXX").string();
     if (::mkdtemp(base_.data()) == nullptr) throw std::runtime_error("mkdtemp");
     for (const char* dir : {"c/Prog", "c/Tmp", "c/Data"}) {
@@ -38,7 +38,7 @@ class DatabankTool : public ::testing::Test {
     }
     Write("c/FileLoc", "Temporary path=C:\\Tmp\r\n");
   }
-  ~DatabankTool() override { std::filesystem::remove_all(base_); }
+  ~KavTool() override { std::filesystem::remove_all(base_); }
 
   void Write(const std::string& rel, const std::string& bytes) {
     std::ofstream(base_ + "/" + rel, std::ios::binary) << bytes;
@@ -48,7 +48,7 @@ class DatabankTool : public ::testing::Test {
     return std::filesystem::exists(base_ + "/" + rel);
   }
 
-  // Runs kav-databank with `args`, `input` on its standard input, drive C: on
+  // Runs kav with `args`, `input` on its standard input, drive C: on
   // the test folder and the program folder C:\Prog.
   ToolRun Tool(std::vector<std::string> args, const std::string& input = "") {
     Write("stdin", input);
@@ -62,7 +62,7 @@ class DatabankTool : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     kav::testing::ChildEnvironment child_environment(base_ + "/c");
-    std::string program = KAV_DATABANK_TOOL;
+    std::string program = KAV_TOOL;
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -85,7 +85,7 @@ class DatabankTool : public ::testing::Test {
   std::string base_;
 };
 
-TEST_F(DatabankTool, SingleCommands) {
+TEST_F(KavTool, SingleCommands) {
   const std::string db = "C:\\Data\\x.db";
   ToolRun run = Tool({"set", db, "File1", " C:\\a b "});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -106,7 +106,7 @@ TEST_F(DatabankTool, SingleCommands) {
   EXPECT_FALSE(Exists("c/Prog/Database_IO.log"));
 }
 
-TEST_F(DatabankTool, FailingCommandPrintsOneErrorLineAndExitsOne) {
+TEST_F(KavTool, FailingCommandPrintsOneErrorLineAndExitsOne) {
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -127,7 +127,7 @@ TEST_F(DatabankTool, FailingCommandPrintsOneErrorLineAndExitsOne) {
   }
 }
 
-TEST_F(DatabankTool, WrongUsageExitsTwo) {
+TEST_F(KavTool, WrongUsageExitsTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"--log"},
@@ -136,16 +136,18 @@ TEST_F(DatabankTool, WrongUsageExitsTwo) {
       {"remove", "C:\\Data\\x.db", "k", "v"},
       {"get", "C:\\Data\\x.db", "k"},
       {"-", "extra"},
+      {"Query", "C:\\Data\\x.db"},
+      {"ClearCaches", "x"},
   };
   for (const auto& args : cases) {
     const ToolRun run = Tool(args);
     EXPECT_EQ(run.code, 2);
-    EXPECT_NE(run.err.find("usage: kav-databank"), std::string::npos);
+    EXPECT_NE(run.err.find("usage: kav"), std::string::npos);
     EXPECT_EQ(run.out, "");
   }
 }
 
-TEST_F(DatabankTool, BatchRunsEveryCommandInOneProcess) {
+TEST_F(KavTool, BatchRunsEveryCommandInOneProcess) {
   const ToolRun run = Tool({"--log", "-"},
                            "set\tC:\\Data\\b.db\tk\tv1\n"
                            "query\tC:\\Data\\b.db\tk\n"
@@ -175,18 +177,22 @@ TEST_F(DatabankTool, BatchRunsEveryCommandInOneProcess) {
       std::string::npos);
 }
 
-TEST_F(DatabankTool, BatchWithAMalformedLineGoesOnAndExitsTwo) {
+TEST_F(KavTool, BatchWithAMalformedLineGoesOnAndExitsOne) {
   const ToolRun run = Tool({"-"},
                            "query\tC:\\Data\\b.db\n"
                            "set\tC:\\Data\\b.db\tk\tv\n"
+                           "Frobnicate\tC:\\Data\\b.db\n"
+                           "ClearCaches\textra\n"
                            "query\tC:\\Data\\b.db\tk\n");
-  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out,
-            "error: invalid-argument: not a command: query\tC:\\Data\\b.db\n"
+            "error: usage: expected: query NAME KEY\n"
+            "error: usage: unknown command: Frobnicate\n"
+            "error: usage: expected: ClearCaches\n"
             "v\n");
 }
 
-TEST_F(DatabankTool, LogIsRotated) {
+TEST_F(KavTool, LogIsRotated) {
   Write("c/Prog/Database_IO.log", "previous run\r\n");
   const ToolRun run = Tool({"--log", "set", "C:\\Data\\l.db", "k", "v"});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -198,6 +204,76 @@ TEST_F(DatabankTool, LogIsRotated) {
       << log;
   EXPECT_NE(log.find("| Database C:\\Data\\l.db serial 0 Set [k], [v]\r\n"),
             std::string::npos);
+}
+
+TEST_F(KavTool, OperationsByTheirOwnNames) {
+  // The caches take part in a batch: after ClearCaches the query reads the
+  // file again; a lone CR in a value comes back written as \r.
+  Write("c/Data/n.db", "k=a\rb\r\n");
+  const ToolRun run = Tool({"-"},
+                           "Set\tC:\\Data\\n.db\tz\tone\\ntwo\n"
+                           "Query\tC:\\Data\\n.db\tZ\n"
+                           "Query\tC:\\Data\\n.db\tk\n"
+                           "RemoveEntry\tC:\\Data\\n.db\tz\n"
+                           "ClearCaches\n"
+                           "ForgetDatabank\tC:\\Data\\n.db\n"
+                           "ResolveDatabankPath\tn.db\n"
+                           "StartDatabankLog\tmaybe\n"
+                           "StartDatabankLog\tFalse\n"
+                           "LogDatabankIO\tfirst\\r\\nsecond\tTAB\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            "one\\ntwo\n"
+            "a\\rb\n"
+            "C:\\Prog\\n.db\n"
+            "error: usage: not a truth value (True or False): maybe\n");
+  // Values are taken as written; a message's \r\n is a line end.
+  EXPECT_EQ(Read("c/Data/n.db"), "k=a\rb\r\n");
+  const std::string log = Read("c/Prog/Database_IO.log");
+  EXPECT_NE(log.find("| first\r\nsecond\tTAB\r\n"), std::string::npos) << log;
+}
+
+TEST_F(KavTool, SingleCommandErrorGoesToStandardError) {
+  const ToolRun run = Tool({"StartDatabankLog", "sometimes"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "error: usage: not a truth value (True or False): sometimes\n");
+}
+
+TEST_F(KavTool, LogStartsTheThreeLogsAsTheProgramDoes) {
+  for (const char* name : {"Database_IO.log", "ZOP_use.log", "STATUS.log"}) {
+    Write(std::string("c/Prog/") + name, "this run\r\n");
+    Write(std::string("c/Prog/") + name + ".x", "last run\r\n");
+  }
+  const ToolRun run = Tool({"--log", "-"}, "");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(Read("c/Prog/Database_IO.log.x"), "this run\r\n");
+  EXPECT_EQ(Read("c/Prog/ZOP_use.log.x"), "this run\r\n");
+  EXPECT_FALSE(Exists("c/Prog/ZOP_use.log"));
+  EXPECT_EQ(Read("c/Prog/STATUS.log.x"), "last run\r\n");
+  EXPECT_FALSE(Exists("c/Prog/STATUS.log"));
+}
+
+TEST_F(KavTool, AFailedLogStartIsReportedAndTheBatchGoesOn) {
+  // A folder where the old copy goes: the rotation cannot move the log.
+  Write("c/Prog/ZOP_use.log", "this run\r\n");
+  std::filesystem::create_directories(base_ + "/c/Prog/ZOP_use.log.x");
+  const ToolRun run = Tool({"--log", "-"}, "query\tC:\\Data\\b.db\tk\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out.rfind("error: access-denied: C:\\Prog\\ZOP_use.log.x", 0), 0u)
+      << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "\n");
+  EXPECT_TRUE(Exists("c/Prog/Database_IO.log"));
+}
+
+TEST_F(KavTool, HelpListsEveryCommand) {
+  const ToolRun run = Tool({"--help"});
+  EXPECT_EQ(run.code, 0);
+  for (const char* line : {"  Query NAME KEY ", "  Set NAME KEY VALUE ",
+                           "  RemoveEntry NAME KEY ", "  ClearCaches ",
+                           "  ForgetDatabank NAME ", "  LogDatabankIO MESSAGE "}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  }
 }
 
 }  // namespace

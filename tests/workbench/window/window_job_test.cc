@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/workbench/window_fixture.h"
+#include "tests/workbench/window/window_fixture.h"
 
 namespace kav::window {
 namespace {

@@ -1,13 +1,13 @@
 // Where the window's inputs go the moment they change. The program's own
 // store writes them to its settings databank; until that exists it keeps them
 // in memory, and tests pass a recorder.
-#ifndef WORKBENCH_WINDOW_SETTINGS_STORE_H_
-#define WORKBENCH_WINDOW_SETTINGS_STORE_H_
+#ifndef WORKBENCH_CORE_SETTINGS_STORE_H_
+#define WORKBENCH_CORE_SETTINGS_STORE_H_
 
 #include <map>
 #include <string>
 
-namespace kav::window {
+namespace kav::workbench {
 
 class SettingsStore {
  public:
@@ -33,6 +33,6 @@ class MemorySettingsStore : public SettingsStore {
   std::map<std::string, std::string> values_;
 };
 
-}  // namespace kav::window
+}  // namespace kav::workbench
 
-#endif  // WORKBENCH_WINDOW_SETTINGS_STORE_H_
+#endif  // WORKBENCH_CORE_SETTINGS_STORE_H_

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "tests/engine/job_fixtures.h"
-#include "tests/engine/reference_job.h"
+#include "tests/workbench/engine/job_fixtures.h"
+#include "tests/workbench/engine/reference_job.h"
 
 namespace kav::engine::testing {
 namespace {

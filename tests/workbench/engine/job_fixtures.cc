@@ -1,4 +1,4 @@
-#include "tests/engine/job_fixtures.h"
+#include "tests/workbench/engine/job_fixtures.h"
 
 #include <algorithm>
 

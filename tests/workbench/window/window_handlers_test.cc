@@ -2,7 +2,7 @@
 #include <QFont>
 #include <climits>
 
-#include "tests/workbench/window_fixture.h"
+#include "tests/workbench/window/window_fixture.h"
 
 namespace kav::window {
 namespace {
@@ -120,7 +120,7 @@ TEST_F(WindowTest, FailedSearchLeavesBoldnessAsItWas) {
 }
 
 TEST_F(WindowTest, FailedStoreKeepsTheText) {
-  class FailingStore : public SettingsStore {
+  class FailingStore : public workbench::SettingsStore {
    public:
     void Store(const std::string&, const std::string&) override {
       throw Error(ErrorKind::kAccessDenied, "Permission denied");

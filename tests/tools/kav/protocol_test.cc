@@ -1,0 +1,63 @@
+#include "tools/kav/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/kav/commands.h"
+
+namespace kav::tool {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(KavProtocol, TheLastFieldTakesTheRestOfTheLine) {
+  const struct {
+    const char* line;
+    size_t count;
+    Fields fields;
+  } cases[] = {
+      {"Set\tdb\tk\tv", 4, {"Set", "db", "k", "v"}},
+      {"Set\tdb\tk\ta\tb\t", 4, {"Set", "db", "k", "a\tb\t"}},
+      {"Set\tdb\tk\t", 4, {"Set", "db", "k", ""}},
+      {"Set\tdb", 4, {"Set", "db"}},
+      {"ClearCaches", 1, {"ClearCaches"}},
+      {"ClearCaches\tx", 1, {"ClearCaches\tx"}},
+      {"", 3, {""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitFields(c.line, c.count), c.fields) << c.line;
+  }
+}
+
+TEST(KavProtocol, FreeTextAndAnswers) {
+  const struct {
+    const char* written;
+    const char* text;
+  } cases[] = {
+      {"a\\r\\nb", "a\r\nb"}, {"\\n\\n", "\n\n"},     {"\\", "\\"},
+      {"x\\t", "x\\t"},       {"C:\\new", "C:\new"}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeFreeText(c.written), c.text) << c.written;
+  }
+  EXPECT_EQ(EncodeAnswer("a\r\nb\tc"), "a\\r\\nb\tc");
+  EXPECT_EQ(ErrorLine("io-error", "disk\nfull"), "error: io-error: disk\\nfull");
+}
+
+TEST(KavProtocol, AnswerForms) {
+  EXPECT_EQ(*Number(-42), "-42");
+  EXPECT_EQ(*Truth(true), "True");
+  EXPECT_EQ(*Truth(false), "False");
+  EXPECT_EQ(*Texts("src", "body"), "src\tbody");
+  EXPECT_TRUE(ParseTruth("true"));
+  EXPECT_FALSE(ParseTruth("FALSE"));
+  EXPECT_THROW(ParseTruth("1"), UsageError);
+}
+
+TEST(KavProtocol, CommandNamesAreUnique) {
+  for (const Command& command : Commands()) {
+    EXPECT_EQ(FindCommand(command.name), &command) << command.name;
+  }
+}
+
+}  // namespace
+}  // namespace kav::tool

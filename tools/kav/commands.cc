@@ -1,0 +1,40 @@
+#include "tools/kav/commands.h"
+
+#include "platform/text.h"
+
+namespace kav::tool {
+
+Answer Text(std::string text) { return text; }
+
+Answer Number(int64_t number) { return std::to_string(number); }
+
+Answer Truth(bool value) { return std::string(value ? "True" : "False"); }
+
+Answer Texts(std::string first, std::string second) {
+  return std::move(first) + "\t" + std::move(second);
+}
+
+bool ParseTruth(const std::string& text) {
+  const std::string upper = ToUpper(text);
+  if (upper == "TRUE") return true;
+  if (upper == "FALSE") return false;
+  throw UsageError("not a truth value (True or False): " + text);
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = [] {
+    std::vector<Command> all;
+    AddDatabankCommands(all);
+    return all;
+  }();
+  return commands;
+}
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace kav::tool

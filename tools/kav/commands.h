@@ -1,0 +1,58 @@
+// The commands of kav: every framework operation by its own name, with its
+// arguments in the order its definition gives them. Each service adds its
+// commands in a file of its own (databank_commands.cc, ...).
+#ifndef TOOLS_KAV_COMMANDS_H_
+#define TOOLS_KAV_COMMANDS_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbench/core/services.h"
+
+namespace kav::tool {
+
+// What a command gives back: nothing, or the text of its answer line.
+using Answer = std::optional<std::string>;
+
+Answer Text(std::string text);
+Answer Number(int64_t number);         // decimal
+Answer Truth(bool value);              // "True" or "False"
+Answer Texts(std::string first, std::string second);  // TAB-separated
+
+// A command line that does not fit the command (a bad truth value, say).
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// "True" or "False" (letter case ignored); UsageError otherwise.
+bool ParseTruth(const std::string& text);
+
+struct Argument {
+  std::string name;
+  bool free_text = false;  // \r and \n stand for CR and LF
+};
+
+using Arguments = std::vector<std::string>;
+
+struct Command {
+  std::string name;
+  std::vector<Argument> arguments;
+  std::function<Answer(workbench::Services&, const Arguments&)> run;
+  std::string help;
+};
+
+// Every command, in the order --help lists them.
+const std::vector<Command>& Commands();
+const Command* FindCommand(std::string_view name);
+
+// The commands of each service.
+void AddDatabankCommands(std::vector<Command>& commands);
+
+}  // namespace kav::tool
+
+#endif  // TOOLS_KAV_COMMANDS_H_

@@ -1,0 +1,134 @@
+#include "tools/kav/kav_tool.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+
+#include "platform/error.h"
+#include "tools/kav/commands.h"
+#include "tools/kav/protocol.h"
+
+namespace kav::tool {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+std::string Synopsis(const Command& command) {
+  std::string text = command.name;
+  for (const Argument& argument : command.arguments) text += " " + argument.name;
+  return text;
+}
+
+void PrintUsage(std::ostream& err) {
+  err << "usage: kav [--log] COMMAND ARGUMENT...\n"
+         "       kav [--log] -    (one command a line from standard input)\n"
+         "       kav --help       (every command)\n";
+}
+
+void PrintHelp(std::ostream& out) {
+  PrintUsage(out);
+  out << "\nA batch line is the command and its arguments separated by TABs; the\n"
+         "last argument takes the rest of the line. In MESSAGE, LINE, TEXT and the\n"
+         "like, \\r and \\n stand for CR and LF. Answers are printed one a line (CR\n"
+         "as \\r, LF as \\n); a failing command prints \"error: KIND: detail\".\n\n"
+         "Commands:\n";
+  for (const Command& command : Commands()) {
+    std::string synopsis = Synopsis(command);
+    if (synopsis.size() < 34) synopsis.resize(34, ' ');
+    out << "  " << synopsis << " " << command.help << "\n";
+  }
+}
+
+// The result of one command: its answer line, if any, or its error line.
+struct Outcome {
+  bool ok = true;
+  std::optional<std::string> line;
+};
+
+Outcome Fail(std::string_view kind, std::string_view detail) {
+  return Outcome{false, ErrorLine(kind, detail)};
+}
+
+// Runs `command` on its raw fields (as many as it has arguments).
+Outcome Run(workbench::Services& services, const Command& command,
+            std::vector<std::string> fields) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (command.arguments[i].free_text) fields[i] = DecodeFreeText(fields[i]);
+  }
+  try {
+    const Answer answer = command.run(services, fields);
+    if (!answer) return Outcome{};
+    return Outcome{true, EncodeAnswer(*answer)};
+  } catch (const Error& e) {
+    return Fail(ErrorKindName(e.kind()), e.what());
+  } catch (const UsageError& e) {
+    return Fail("usage", e.what());
+  }
+}
+
+// One batch line: the command's name and its fields, cut at TABs.
+Outcome RunLine(workbench::Services& services, const std::string& line) {
+  const std::string name = line.substr(0, line.find('\t'));
+  const Command* command = FindCommand(name);
+  if (command == nullptr) return Fail("usage", "unknown command: " + name);
+  std::vector<std::string> fields = SplitFields(line, command->arguments.size() + 1);
+  if (fields.size() != command->arguments.size() + 1 || fields[0] != name) {
+    return Fail("usage", "expected: " + Synopsis(*command));
+  }
+  fields.erase(fields.begin());
+  return Run(services, *command, std::move(fields));
+}
+
+int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out) {
+  int code = kOk;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const Outcome outcome = RunLine(services, line);
+    if (outcome.line) out << *outcome.line << '\n';
+    if (!outcome.ok) code = kFailed;
+  }
+  return code;
+}
+
+}  // namespace
+
+int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
+           std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    PrintHelp(out);
+    return kOk;
+  }
+  std::vector<std::string> rest = args;
+  const bool log = !rest.empty() && rest[0] == "--log";
+  if (log) rest.erase(rest.begin());
+  const bool batch = rest.size() == 1 && rest[0] == "-";
+  const Command* command = rest.empty() || batch ? nullptr : FindCommand(rest[0]);
+  if (!batch && (command == nullptr || rest.size() != command->arguments.size() + 1)) {
+    if (command != nullptr) err << "kav: expected: " << Synopsis(*command) << "\n";
+    PrintUsage(err);
+    return kUsage;
+  }
+
+  workbench::Services services(env);
+  std::ostream& errors = batch ? out : err;
+  int code = kOk;
+  if (log) {
+    services.StartLogs([&](const Error& e) {
+      errors << ErrorLine(ErrorKindName(e.kind()), e.what()) << '\n';
+      code = kFailed;
+    });
+  }
+  if (batch) return std::max(code, RunBatch(services, in, out));
+
+  const Outcome outcome =
+      Run(services, *command, std::vector<std::string>(rest.begin() + 1, rest.end()));
+  if (outcome.line) (outcome.ok ? out : err) << *outcome.line << '\n';
+  return outcome.ok ? code : kFailed;
+}
+
+}  // namespace kav::tool

@@ -1,0 +1,46 @@
+// The framework services of one program, built on one Env and wired as the
+// program needs them: the databank, and the logs of the interface files and
+// STATUS. main(), the tools and the end-to-end tests build them here, so that
+// every one of them runs the same services the same way. Qt-free.
+//
+// The services must not outlive the Env; one thread uses them.
+#ifndef WORKBENCH_CORE_SERVICES_H_
+#define WORKBENCH_CORE_SERVICES_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "databank/databank.h"
+#include "platform/env.h"
+#include "platform/error.h"
+#include "platform/service_log.h"
+
+namespace kav::workbench {
+
+class Services {
+ public:
+  explicit Services(Env& env);
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  Env& env() { return env_; }
+  Databank& databank() { return databank_; }
+  ServiceLog& interface_log() { return interface_log_; }
+  ServiceLog& status_log() { return status_log_; }
+
+  // Starts the three logs as the program's start-up does: "Database_IO.log"
+  // and "ZOP_use.log" rotated, "STATUS.log" deleted. Each start runs on its
+  // own; `failed` hears the error of each one that fails, in order.
+  void StartLogs(const std::function<void(const Error&)>& failed);
+
+ private:
+  Env& env_;
+  Databank databank_;
+  ServiceLog interface_log_;
+  ServiceLog status_log_;
+};
+
+}  // namespace kav::workbench
+
+#endif  // WORKBENCH_CORE_SERVICES_H_
