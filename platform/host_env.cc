@@ -24,10 +24,6 @@ std::optional<std::string> ProcessEnv(const std::string& name) {
   return std::string(value);
 }
 
-std::string Normal(const std::string& host_path) {
-  return std::filesystem::path(host_path).lexically_normal().string();
-}
-
 DateTime FromTm(const std::tm& tm) {
   return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
@@ -247,7 +243,7 @@ std::string HostEnv::FileStamp(const std::string& path) {
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
   std::string stamp = DateTimeText(FromTm(tm)) + " " + std::to_string(st.st_size);
-  auto count = write_counts_.find(Normal(host));
+  auto count = write_counts_.find(host);
   if (count != write_counts_.end()) stamp += " " + std::to_string(count->second);
   return stamp;
 }
@@ -304,7 +300,7 @@ void HostEnv::ReleaseFileNumber(int number) {
 }
 
 void HostEnv::NoteWrite(const std::string& host_path) {
-  ++write_counts_[Normal(host_path)];
+  ++write_counts_[host_path];
 }
 
 std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {

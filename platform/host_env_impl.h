@@ -82,7 +82,7 @@ class HostEnv : public Env, private FileOwner {
   std::string program_name_;
   std::vector<bool> numbers_in_use_;  // index = file number
   int open_count_ = 0;
-  std::map<std::string, int64_t> write_counts_;  // by normalised host path
+  std::map<std::string, int64_t> write_counts_;  // by host path, as DriveMap gives it
   std::mt19937_64 random_{5489u};
   MessageBoxHandler message_box_;
   YieldHandler yield_;

@@ -147,24 +147,41 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 
 namespace {
 
-std::string Format(const char* format, int a, int b, int c) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c);
-  return buffer;
+// Three numbers zero-padded to two, two and `last_width` digits, joined by
+// `separator` (as printf's "%02d-%02d-%04d"). Every cache look formats a
+// stamp, so this stays free of printf.
+std::string Joined(int a, int b, int c, char separator, size_t last_width) {
+  std::string text;
+  text.reserve(12);
+  auto append = [&text](int value, size_t width) {
+    if (value < 0) text += '-';
+    const std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value)
+                                                        : static_cast<int64_t>(value));
+    if (digits.size() + (value < 0 ? 1 : 0) < width) {
+      text.append(width - digits.size() - (value < 0 ? 1 : 0), '0');
+    }
+    text += digits;
+  };
+  append(a, 2);
+  text += separator;
+  append(b, 2);
+  text += separator;
+  append(c, last_width);
+  return text;
 }
 
 }  // namespace
 
 std::string DateText(const DateTime& when) {
-  return Format("%02d-%02d-%04d", when.month, when.day, when.year);
+  return Joined(when.month, when.day, when.year, '-', 4);
 }
 
 std::string TimeText(const DateTime& when) {
-  return Format("%02d:%02d:%02d", when.hour, when.minute, when.second);
+  return Joined(when.hour, when.minute, when.second, ':', 2);
 }
 
 std::string DateTimeText(const DateTime& when) {
-  return Format("%02d/%02d/%04d", when.month, when.day, when.year) + " " + TimeText(when);
+  return Joined(when.month, when.day, when.year, '/', 4) + " " + TimeText(when);
 }
 
 std::string SecondFraction(float seconds_since_midnight) {

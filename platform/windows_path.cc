@@ -73,60 +73,49 @@ std::optional<std::string> DriveMap::Root(char letter) const {
 }
 
 std::string DriveMap::ToHost(const std::string& windows_path) const {
-  std::string rest;
-  std::string base;
+  // Called for every file the program touches: one string is built, in place.
+  std::string_view rest = windows_path;
+  std::string host;
   const bool has_drive = windows_path.size() >= 2 && windows_path[1] == ':' &&
                          DriveIndex(windows_path[0]) >= 0;
-  if (has_drive) {
-    auto root = Root(windows_path[0]);
+  if (has_drive || (!windows_path.empty() && IsPathSeparator(windows_path[0]))) {
+    const auto& root = roots_[DriveIndex(has_drive ? windows_path[0] : 'Z')];
     if (!root) {
       throw Error(ErrorKind::kPathNotFound, windows_path + ": no such drive");
     }
-    base = *root;
-    rest = windows_path.substr(2);
-  } else if (!windows_path.empty() && IsPathSeparator(windows_path[0])) {
-    auto root = Root('Z');
-    if (!root) {
-      throw Error(ErrorKind::kPathNotFound, windows_path + ": no such drive");
-    }
-    base = *root;
-    rest = windows_path;
+    host.reserve(root->size() + windows_path.size());
+    host = *root;
+    if (has_drive) rest.remove_prefix(2);
   } else if (windows_path.find(':') != std::string::npos) {
     throw Error(ErrorKind::kPathNotFound, windows_path + ": not a valid path");
-  } else {
-    rest = windows_path;
   }
+  const bool relative = host.empty();
   // Separators collapse as Windows reads them ("a\\b" is "a\b"); "." is
   // dropped and ".." takes back one part, but never climbs above the root of
   // a drive, as on Windows: no path leaves its drive's folder on this host.
-  std::vector<std::string> parts;
-  std::string part;
-  auto flush = [&] {
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (base.empty()) {
-        parts.push_back(part);  // relative to the current folder: it may go up
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    part.clear();
+  const size_t floor = host.size();
+  auto last_part = [&] {
+    const size_t slash = host.rfind('/');
+    return slash == std::string::npos || slash < floor ? floor : slash + 1;
   };
-  bool rooted = has_drive || (!rest.empty() && IsPathSeparator(rest[0]));
-  for (char c : rest) {
-    if (IsPathSeparator(c)) {
-      flush();
-    } else {
-      part += c;
+  for (size_t start = 0; start <= rest.size();) {
+    size_t end = start;
+    while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      const size_t last = last_part();
+      if (host.size() > floor && std::string_view(host).substr(last) != "..") {
+        host.resize(last > floor ? last - 1 : floor);
+        continue;
+      }
+      if (!relative) continue;  // at a drive's root
     }
-  }
-  flush();
-  std::string host = base;
-  for (const std::string& p : parts) {
     if (!host.empty() && host.back() != '/') host += '/';
-    host += p;
+    host += part;
   }
+  const bool rooted = has_drive || (!rest.empty() && IsPathSeparator(rest[0]));
   if (host.empty()) host = rooted ? "/" : ".";
   if (has_drive && !rooted) {
     // "C:name" is relative to the drive's current directory: take its root.

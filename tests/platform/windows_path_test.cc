@@ -42,6 +42,8 @@ TEST(DriveMapTest, WindowsToHost) {
       {"D:\\..", "/data/drive_d"},
       {"..\\up", "../up"},
       {"a\\..\\..\\b", "../b"},
+      {"..\\..\\x", "../../x"},
+      {"\\a\\..\\..\\b", "/b"},
   };
   const DriveMap map = Map();
   for (const auto& c : cases) EXPECT_EQ(map.ToHost(c.windows), c.host) << c.windows;
