@@ -1,5 +1,3 @@
-#include "platform/host_env_impl.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/error.h"
+#include "platform/host_env_impl.h"
 
 namespace kav {
 
@@ -299,9 +298,7 @@ void HostEnv::ReleaseFileNumber(int number) {
   }
 }
 
-void HostEnv::NoteWrite(const std::string& host_path) {
-  ++write_counts_[host_path];
-}
+void HostEnv::NoteWrite(const std::string& host_path) { ++write_counts_[host_path]; }
 
 std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
   std::string host = FileHostPath(path);

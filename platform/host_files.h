@@ -53,15 +53,26 @@ class HostHandle {
   std::string host_path_;
 };
 
-class HostLineReader : public LineReader {
+// One of the interfaces of files.h over a HostHandle.
+template <typename Interface>
+class HostFile : public Interface {
  public:
-  HostLineReader(FileOwner& owner, int fd, int number, std::string windows_path,
-                 std::string host_path)
+  HostFile(FileOwner& owner, int fd, int number, std::string windows_path,
+           std::string host_path)
       : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)) {}
 
   void Close() override { handle_.Close(); }
   int number() const override { return handle_.number(); }
   const std::string& path() const override { return handle_.windows_path(); }
+
+ protected:
+  HostHandle handle_;
+};
+
+class HostLineReader : public HostFile<LineReader> {
+ public:
+  using HostFile::HostFile;
+
   bool AtEnd() override;
   std::string ReadLine() override;
   int64_t LineStart() const override { return line_start_; }
@@ -70,7 +81,6 @@ class HostLineReader : public LineReader {
  private:
   bool Fill();
 
-  HostHandle handle_;
   std::vector<char> buffer_;
   size_t next_ = 0;
   int64_t offset_ = 0;  // file offset of buffer_[0]
@@ -78,38 +88,30 @@ class HostLineReader : public LineReader {
   bool eof_ = false;
 };
 
-class HostTextWriter : public TextWriter {
+class HostTextWriter : public HostFile<TextWriter> {
  public:
   enum class Mode { kAppend, kOutput };
   HostTextWriter(FileOwner& owner, int fd, int number, std::string windows_path,
                  std::string host_path, Mode mode)
-      : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)),
+      : HostFile(owner, fd, number, std::move(windows_path), std::move(host_path)),
         mode_(mode) {}
   ~HostTextWriter() override;
 
   void Close() override;
-  int number() const override { return handle_.number(); }
-  const std::string& path() const override { return handle_.windows_path(); }
   void Write(std::string_view text) override;
 
  private:
   void Flush();
 
-  HostHandle handle_;
   Mode mode_;
   std::string pending_;  // output mode only
   int64_t offset_ = 0;   // output mode: where pending_ goes
 };
 
-class HostByteFile : public ByteFile {
+class HostByteFile : public HostFile<ByteFile> {
  public:
-  HostByteFile(FileOwner& owner, int fd, int number, std::string windows_path,
-               std::string host_path)
-      : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)) {}
+  using HostFile::HostFile;
 
-  void Close() override { handle_.Close(); }
-  int number() const override { return handle_.number(); }
-  const std::string& path() const override { return handle_.windows_path(); }
   int64_t Size() override;
   int64_t Position() const override { return position_; }
   void Seek(int64_t position) override { position_ = position; }
@@ -117,7 +119,6 @@ class HostByteFile : public ByteFile {
   void Write(std::string_view bytes) override;
 
  private:
-  HostHandle handle_;
   int64_t position_ = 0;
 };
 

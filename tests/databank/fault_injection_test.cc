@@ -156,7 +156,8 @@ bool Holds(const std::vector<std::string>& entries, const std::string& entry) {
 void ExpectEntriesKept(const Scenario& s, Stage& stage, const std::string& trace) {
   const auto in_databank = Entries(stage.Content(s.file));
   const auto in_swap = Entries(stage.Content(kSwap));
-  const auto after = Entries(s.after ? std::optional<std::string>(s.after) : std::nullopt);
+  const auto after =
+      Entries(s.after ? std::optional<std::string>(s.after) : std::nullopt);
   for (const std::string& entry :
        Entries(s.before ? std::optional<std::string>(s.before) : std::nullopt)) {
     if (!Holds(after, entry)) continue;

@@ -243,7 +243,8 @@ std::shared_ptr<bool> RewriteOnFirstOpen(TestEnv& env, ScriptedEnv& scripted,
 TEST_F(DatabankSetRace, InscriptionIntoAMovedLineLooksAgain) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=old\r\n");
-  const auto raced = RewriteOnFirstOpen(env, scripted, "binary", "zz=9\r\nk=old\r\na=1\r\n");
+  const auto raced =
+      RewriteOnFirstOpen(env, scripted, "binary", "zz=9\r\nk=old\r\na=1\r\n");
   db.Set(kName, "k", "new");
   EXPECT_TRUE(*raced);
   EXPECT_EQ(env.ReadFile(kName), "zz=9\r\nk=new\r\na=1\r\n");

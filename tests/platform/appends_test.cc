@@ -26,7 +26,8 @@ pid_t StartWriter(const std::string& drive_c, const std::string& tag) {
   std::string count = std::to_string(kLines);
   char* argv[] = {program.data(), path.data(), tag_arg.data(), count.data(), nullptr};
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.envp()) != 0) {
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.envp()) !=
+      0) {
     throw std::runtime_error("cannot start " + program);
   }
   return pid;

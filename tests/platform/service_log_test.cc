@@ -19,7 +19,7 @@ TEST(ServiceLog, StartRotatesOrDeletes) {
   const struct {
     const char* what;
     bool rotate;
-    std::optional<std::string> log, old_log;            // before
+    std::optional<std::string> log, old_log;          // before
     std::optional<std::string> log_after, old_after;  // after
   } cases[] = {
       {"rotate both present", true, "new", "old", none, "new"},

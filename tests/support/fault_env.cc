@@ -87,7 +87,8 @@ void FaultEnv::FailAt(FileOp op, int nth, ErrorKind kind, bool persistent) {
 }
 
 void FaultEnv::FailWriteAt(int nth, int64_t landing, ErrorKind kind, bool persistent) {
-  faults_[FileOp::kWrite] = Fault{counts_[FileOp::kWrite] + nth, kind, persistent, landing};
+  faults_[FileOp::kWrite] =
+      Fault{counts_[FileOp::kWrite] + nth, kind, persistent, landing};
 }
 
 int FaultEnv::CallCount(FileOp op) const {

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/host_env.h"
-#include <sstream>
 
 namespace kav::testing {
 

@@ -14,6 +14,14 @@ Answer Texts(std::string first, std::string second) {
   return std::move(first) + "\t" + std::move(second);
 }
 
+Run Does(std::function<void(workbench::Services&, const Arguments&)> action) {
+  return [action = std::move(action)](workbench::Services& services,
+                                      const Arguments& arguments) -> Answer {
+    action(services, arguments);
+    return std::nullopt;
+  };
+}
+
 bool ParseTruth(const std::string& text) {
   const std::string upper = ToUpper(text);
   if (upper == "TRUE") return true;

@@ -20,8 +20,8 @@ namespace kav::tool {
 using Answer = std::optional<std::string>;
 
 Answer Text(std::string text);
-Answer Number(int64_t number);         // decimal
-Answer Truth(bool value);              // "True" or "False"
+Answer Number(int64_t number);                        // decimal
+Answer Truth(bool value);                             // "True" or "False"
 Answer Texts(std::string first, std::string second);  // TAB-separated
 
 // A command line that does not fit the command (a bad truth value, say).
@@ -38,11 +38,14 @@ struct Argument {
 };
 
 using Arguments = std::vector<std::string>;
+using Run = std::function<Answer(workbench::Services&, const Arguments&)>;
+// A command that gives no answer, from what it does.
+Run Does(std::function<void(workbench::Services&, const Arguments&)> action);
 
 struct Command {
   std::string name;
   std::vector<Argument> arguments;
-  std::function<Answer(workbench::Services&, const Arguments&)> run;
+  Run run;
   std::string help;
 };
 

@@ -53,8 +53,8 @@ Outcome Fail(std::string_view kind, std::string_view detail) {
 }
 
 // Runs `command` on its raw fields (as many as it has arguments).
-Outcome Run(workbench::Services& services, const Command& command,
-            std::vector<std::string> fields) {
+Outcome RunCommand(workbench::Services& services, const Command& command,
+                   std::vector<std::string> fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (command.arguments[i].free_text) fields[i] = DecodeFreeText(fields[i]);
   }
@@ -79,7 +79,7 @@ Outcome RunLine(workbench::Services& services, const std::string& line) {
     return Fail("usage", "expected: " + Synopsis(*command));
   }
   fields.erase(fields.begin());
-  return Run(services, *command, std::move(fields));
+  return RunCommand(services, *command, std::move(fields));
 }
 
 int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out) {
@@ -125,8 +125,8 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
   }
   if (batch) return std::max(code, RunBatch(services, in, out));
 
-  const Outcome outcome =
-      Run(services, *command, std::vector<std::string>(rest.begin() + 1, rest.end()));
+  const Outcome outcome = RunCommand(
+      services, *command, std::vector<std::string>(rest.begin() + 1, rest.end()));
   if (outcome.line) (outcome.ok ? out : err) << *outcome.line << '\n';
   return outcome.ok ? code : kFailed;
 }

@@ -18,7 +18,8 @@ std::string DecodeFreeText(std::string_view text) {
   std::string decoded;
   decoded.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
+    if (text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == 'r' || text[i + 1] == 'n')) {
       decoded += text[i + 1] == 'r' ? '\r' : '\n';
       ++i;
     } else {

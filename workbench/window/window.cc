@@ -20,9 +20,9 @@
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "workbench/core/guard.h"
 #include "workbench/engine/env_job_io.h"
 #include "workbench/window/byte_text.h"
-#include "workbench/core/guard.h"
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"

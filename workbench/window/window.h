@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/env.h"
-#include "workbench/engine/crossover.h"
 #include "workbench/core/settings_store.h"
+#include "workbench/engine/crossover.h"
 
 class QLabel;
 class QLineEdit;

@@ -269,9 +269,9 @@ TEST_F(KavTool, AFailedLogStartIsReportedAndTheBatchGoesOn) {
 TEST_F(KavTool, HelpListsEveryCommand) {
   const ToolRun run = Tool({"--help"});
   EXPECT_EQ(run.code, 0);
-  for (const char* line : {"  Query NAME KEY ", "  Set NAME KEY VALUE ",
-                           "  RemoveEntry NAME KEY ", "  ClearCaches ",
-                           "  ForgetDatabank NAME ", "  LogDatabankIO MESSAGE "}) {
+  for (const char* line :
+       {"  Query NAME KEY ", "  Set NAME KEY VALUE ", "  RemoveEntry NAME KEY ",
+        "  ClearCaches ", "  ForgetDatabank NAME ", "  LogDatabankIO MESSAGE "}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   }
 }

@@ -33,7 +33,7 @@ TEST(KavProtocol, FreeTextAndAnswers) {
     const char* written;
     const char* text;
   } cases[] = {
-      {"a\\r\\nb", "a\r\nb"}, {"\\n\\n", "\n\n"},     {"\\", "\\"},
+      {"a\\r\\nb", "a\r\nb"}, {"\\n\\n", "\n\n"},    {"\\", "\\"},
       {"x\\t", "x\\t"},       {"C:\\new", "C:\new"}, {"", ""},
   };
   for (const auto& c : cases) {

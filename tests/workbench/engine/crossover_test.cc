@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "tests/workbench/engine/job_fixtures.h"
 #include "tests/support/test_env.h"
+#include "tests/workbench/engine/job_fixtures.h"
 #include "workbench/engine/env_job_io.h"
 
 namespace kav::engine {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "tests/support/test_env.h"
+#include "workbench/core/settings_store.h"
 #include "workbench/window/byte_text.h"
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
-#include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
 
 namespace kav::window {
