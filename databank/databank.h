@@ -29,6 +29,11 @@ namespace kav {
 // The databank every program of the machine shares.
 inline constexpr const char* kMasterDatabank = "C:\\FileLoc";
 
+// The temporary folder when the master databank names none: the environment
+// variable KAV, TEMP or TMP (the first that is set and not empty), else the
+// program folder.
+std::string FallbackTempDir(Env& env);
+
 class Databank {
  public:
   explicit Databank(Env& env);

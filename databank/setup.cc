@@ -3,17 +3,21 @@
 
 namespace kav {
 
+std::string FallbackTempDir(Env& env) {
+  for (const char* variable : {"KAV", "TEMP", "TMP"}) {
+    std::string dir = env.GetEnvironment(variable).value_or("");
+    if (!dir.empty()) return dir;
+  }
+  return env.ProgramDir();
+}
+
 void Databank::InitDatabank() {
   initializing_ = true;
   temp_dir_ = Query(kMasterDatabank, "Temporary path");
   // A value not found in the master databank is stored there for every
   // program of the machine, whichever source gave it.
   const bool store_back = temp_dir_.empty();
-  for (const char* variable : {"KAV", "TEMP", "TMP"}) {
-    if (!temp_dir_.empty()) break;
-    temp_dir_ = env_.GetEnvironment(variable).value_or("");
-  }
-  if (temp_dir_.empty()) temp_dir_ = env_.ProgramDir();
+  if (store_back) temp_dir_ = FallbackTempDir(env_);
   if (store_back) Set(kMasterDatabank, "Temporary path", temp_dir_);
   run_path_ = env_.ProgramDir();
   Log("Innitialized databank access with tempdir [" + temp_dir_ + "], runpath [" +

@@ -4,21 +4,21 @@
 
 namespace kav::tool {
 
-Answer Text(std::string text) { return text; }
+Answer Text(std::string text) { return {std::move(text)}; }
 
-Answer Number(int64_t number) { return std::to_string(number); }
+Answer Number(int64_t number) { return {std::to_string(number)}; }
 
-Answer Truth(bool value) { return std::string(value ? "True" : "False"); }
+Answer Truth(bool value) { return {value ? "True" : "False"}; }
 
 Answer Texts(std::string first, std::string second) {
-  return std::move(first) + "\t" + std::move(second);
+  return {std::move(first) + "\t" + std::move(second)};
 }
 
 Run Does(std::function<void(workbench::Services&, const Arguments&)> action) {
   return [action = std::move(action)](workbench::Services& services,
                                       const Arguments& arguments) -> Answer {
     action(services, arguments);
-    return std::nullopt;
+    return Answer{};
   };
 }
 
@@ -33,6 +33,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all;
     AddDatabankCommands(all);
+    AddInterfaceFileCommands(all);
     return all;
   }();
   return commands;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,8 +15,9 @@
 
 namespace kav::tool {
 
-// What a command gives back: nothing, or the text of its answer line.
-using Answer = std::optional<std::string>;
+// What a command gives back: its answer lines (none for an operation without
+// a result). Each is printed on a line of its own.
+using Answer = std::vector<std::string>;
 
 Answer Text(std::string text);
 Answer Number(int64_t number);                        // decimal
@@ -55,6 +55,7 @@ const Command* FindCommand(std::string_view name);
 
 // The commands of each service.
 void AddDatabankCommands(std::vector<Command>& commands);
+void AddInterfaceFileCommands(std::vector<Command>& commands);
 
 }  // namespace kav::tool
 

@@ -42,14 +42,14 @@ void PrintHelp(std::ostream& out) {
   }
 }
 
-// The result of one command: its answer line, if any, or its error line.
+// The result of one command: its answer lines, or its error line.
 struct Outcome {
   bool ok = true;
-  std::optional<std::string> line;
+  std::vector<std::string> lines;
 };
 
 Outcome Fail(std::string_view kind, std::string_view detail) {
-  return Outcome{false, ErrorLine(kind, detail)};
+  return Outcome{false, {ErrorLine(kind, detail)}};
 }
 
 // Runs `command` on its raw fields (as many as it has arguments).
@@ -59,9 +59,11 @@ Outcome RunCommand(workbench::Services& services, const Command& command,
     if (command.arguments[i].free_text) fields[i] = DecodeFreeText(fields[i]);
   }
   try {
-    const Answer answer = command.run(services, fields);
-    if (!answer) return Outcome{};
-    return Outcome{true, EncodeAnswer(*answer)};
+    Outcome outcome;
+    for (const std::string& line : command.run(services, fields)) {
+      outcome.lines.push_back(EncodeAnswer(line));
+    }
+    return outcome;
   } catch (const Error& e) {
     return Fail(ErrorKindName(e.kind()), e.what());
   } catch (const UsageError& e) {
@@ -69,16 +71,32 @@ Outcome RunCommand(workbench::Services& services, const Command& command,
   }
 }
 
+// The command that `words` start with: a name of one word, or of two
+// ("queue take"). `used` tells how many words the name took.
+const Command* LookUp(const std::vector<std::string>& words, size_t& used) {
+  if (words.size() >= 2) {
+    if (const Command* command = FindCommand(words[0] + " " + words[1])) {
+      used = 2;
+      return command;
+    }
+  }
+  used = 1;
+  return words.empty() ? nullptr : FindCommand(words[0]);
+}
+
 // One batch line: the command's name and its fields, cut at TABs.
 Outcome RunLine(workbench::Services& services, const std::string& line) {
-  const std::string name = line.substr(0, line.find('\t'));
-  const Command* command = FindCommand(name);
-  if (command == nullptr) return Fail("usage", "unknown command: " + name);
-  std::vector<std::string> fields = SplitFields(line, command->arguments.size() + 1);
-  if (fields.size() != command->arguments.size() + 1 || fields[0] != name) {
+  size_t used = 0;
+  const std::vector<std::string> head = SplitFields(line, 3);
+  const Command* command = LookUp(head, used);
+  if (command == nullptr) return Fail("usage", "unknown command: " + head[0]);
+  const size_t count = used + command->arguments.size();
+  std::vector<std::string> fields = SplitFields(line, count);
+  const std::string name = fields[0] + (used == 2 && fields.size() > 1 ? " " + fields[1] : "");
+  if (fields.size() != count || name != command->name) {
     return Fail("usage", "expected: " + Synopsis(*command));
   }
-  fields.erase(fields.begin());
+  fields.erase(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(used));
   return RunCommand(services, *command, std::move(fields));
 }
 
@@ -89,7 +107,7 @@ int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out)
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const Outcome outcome = RunLine(services, line);
-    if (outcome.line) out << *outcome.line << '\n';
+    for (const std::string& answer : outcome.lines) out << answer << '\n';
     if (!outcome.ok) code = kFailed;
   }
   return code;
@@ -107,8 +125,9 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
   const bool log = !rest.empty() && rest[0] == "--log";
   if (log) rest.erase(rest.begin());
   const bool batch = rest.size() == 1 && rest[0] == "-";
-  const Command* command = rest.empty() || batch ? nullptr : FindCommand(rest[0]);
-  if (!batch && (command == nullptr || rest.size() != command->arguments.size() + 1)) {
+  size_t used = 0;
+  const Command* command = batch ? nullptr : LookUp(rest, used);
+  if (!batch && (command == nullptr || rest.size() != command->arguments.size() + used)) {
     if (command != nullptr) err << "kav: expected: " << Synopsis(*command) << "\n";
     PrintUsage(err);
     return kUsage;
@@ -127,7 +146,7 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
 
   const Outcome outcome = RunCommand(
       services, *command, std::vector<std::string>(rest.begin() + 1, rest.end()));
-  if (outcome.line) (outcome.ok ? out : err) << *outcome.line << '\n';
+  for (const std::string& line : outcome.lines) (outcome.ok ? out : err) << line << '\n';
   return outcome.ok ? code : kFailed;
 }
 

@@ -5,13 +5,13 @@ namespace kav::workbench {
 Services::Services(Env& env)
     : env_(env),
       databank_(env),
-      interface_log_(env, "ZOP_use.log"),
+      interface_files_(env, databank_),
       status_log_(env, "STATUS.log") {}
 
 void Services::StartLogs(const std::function<void(const Error&)>& failed) {
   const std::function<void()> starts[] = {
       [this] { databank_.StartDatabankLog(true); },
-      [this] { interface_log_.Start(true); },
+      [this] { interface_files_.StartInterfaceLog(true); },
       [this] { status_log_.Start(false); },
   };
   for (const auto& start : starts) {

@@ -1,5 +1,5 @@
 // The framework services of one program, built on one Env and wired as the
-// program needs them: the databank, and the logs of the interface files and
+// program needs them: the databank, the interface files and the log of
 // STATUS. main(), the tools and the end-to-end tests build them here, so that
 // every one of them runs the same services the same way. Qt-free.
 //
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "databank/databank.h"
+#include "interface_files/interface_files.h"
 #include "platform/env.h"
 #include "platform/error.h"
 #include "platform/service_log.h"
@@ -26,7 +27,7 @@ class Services {
 
   Env& env() { return env_; }
   Databank& databank() { return databank_; }
-  ServiceLog& interface_log() { return interface_log_; }
+  InterfaceFiles& interface_files() { return interface_files_; }
   ServiceLog& status_log() { return status_log_; }
 
   // Starts the three logs as the program's start-up does: "Database_IO.log"
@@ -37,7 +38,7 @@ class Services {
  private:
   Env& env_;
   Databank databank_;
-  ServiceLog interface_log_;
+  InterfaceFiles interface_files_;
   ServiceLog status_log_;
 };
 

@@ -44,18 +44,20 @@ TEST(KavProtocol, FreeTextAndAnswers) {
 }
 
 TEST(KavProtocol, AnswerForms) {
-  EXPECT_EQ(*Number(-42), "-42");
-  EXPECT_EQ(*Truth(true), "True");
-  EXPECT_EQ(*Truth(false), "False");
-  EXPECT_EQ(*Texts("src", "body"), "src\tbody");
+  EXPECT_EQ(Number(-42), Answer{"-42"});
+  EXPECT_EQ(Truth(true), Answer{"True"});
+  EXPECT_EQ(Truth(false), Answer{"False"});
+  EXPECT_EQ(Texts("src", "body"), Answer{"src\tbody"});
+  EXPECT_EQ(Text(""), Answer{""});
   EXPECT_TRUE(ParseTruth("true"));
   EXPECT_FALSE(ParseTruth("FALSE"));
   EXPECT_THROW(ParseTruth("1"), UsageError);
 }
 
-TEST(KavProtocol, CommandNamesAreUnique) {
+TEST(KavProtocol, CommandNamesAreUniqueAndWithoutTabs) {
   for (const Command& command : Commands()) {
     EXPECT_EQ(FindCommand(command.name), &command) << command.name;
+    EXPECT_EQ(command.name.find('\t'), std::string::npos);
   }
 }
 

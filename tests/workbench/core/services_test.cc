@@ -20,7 +20,7 @@ TEST(Services, StartLogsStartsEachLogOnItsOwn) {
   services.StartLogs([&](const Error& e) { failures.push_back(e.kind()); });
   EXPECT_EQ(failures, std::vector<ErrorKind>{ErrorKind::kAccessDenied});
   EXPECT_FALSE(services.databank().DatabankLogging());
-  EXPECT_TRUE(services.interface_log().on());
+  EXPECT_TRUE(services.interface_files().InterfaceLogging());
   EXPECT_TRUE(services.status_log().on());
   EXPECT_FALSE(env.Exists("C:\\Prog\\STATUS.log"));
 }

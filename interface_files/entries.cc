@@ -1,0 +1,224 @@
+// Queue files: entries appended at the end, taken from the top.
+#include <cstdio>
+#include <utility>
+
+#include "interface_files/interface_files.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace kav {
+
+namespace {
+
+constexpr const char* kBanner = "--- Entry by ZOP Default on ";
+// Rounds of carrying over what other programs append to the swap while it is
+// copied; past this the swap keeps growing and the queue is put back.
+constexpr int kTailRounds = 100;
+
+bool IsSeparator(std::string_view line) { return line.starts_with("---"); }
+
+std::string Hex(int64_t number) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(number));
+  return buffer;
+}
+
+// The last part of a Windows path.
+std::string LastPart(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// What DeleteTopEntry keeps of the lines it reads: the second separator line
+// and everything after it.
+class TopEntryCut {
+ public:
+  void Take(std::string_view line) {
+    if (IsSeparator(line)) ++separators_;
+    if (separators_ < 2) return;
+    kept_ += line;
+    kept_ += "\r\n";
+  }
+  // The kept text since the last call.
+  std::string Drain() { return std::exchange(kept_, {}); }
+
+ private:
+  int separators_ = 0;
+  std::string kept_;
+};
+
+// Feeds `bytes` to `cut` line by line, as a line reader splits them; the last
+// line may lack its ending.
+void TakeLines(std::string_view bytes, TopEntryCut& cut) {
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    cut.Take(line);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+  }
+}
+
+// The bytes of the file at `path` from `offset` on.
+std::string ReadFrom(Env& env, const std::string& path, int64_t offset) {
+  auto file = env.OpenForBinary(path, ByteAccess::kRead);
+  file->Seek(offset);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (size_t n; (n = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  file->Close();
+  return bytes;
+}
+
+}  // namespace
+
+std::string CleanEntryText(const std::string& text) {
+  std::string_view view = text;
+  if (view.starts_with("\r\n")) view.remove_prefix(2);
+  if (view.ends_with("\r\n")) view.remove_suffix(2);
+  return Trim(view);
+}
+
+void InterfaceFiles::WriteEntry(const std::string& name, const std::string& text) {
+  if (Trim(text).empty() || Trim(name).empty()) return;
+  const std::string path = ResolveInterfacePath(name);
+  const std::string fraction = SecondFraction(env_.SecondsSinceMidnight());
+  const DateTime written_at = env_.Now();
+  int number = 0;
+  {
+    auto file = env_.OpenForAppend(path);
+    number = file->number();
+    // Banner and text in one write: entries of several writers never mix.
+    file->Write(kBanner + DateText(written_at) + " " + TimeText(written_at) + fraction +
+                "\r\n" + text + "\r\n");
+    file->Close();
+  }
+  if (!log_.on()) return;
+  const DateTime now = env_.Now();
+  Log("Wrote down (" + path + "," + BlankNumberText(number) + "):\r\n " + kBanner +
+      DateText(now) + " " + TimeText(now) + fraction + "| " + text);
+}
+
+std::string InterfaceFiles::ReadTopEntry(const std::string& name) {
+  if (Trim(name).empty()) return "";
+  const std::string path = ResolveInterfacePath(name);
+  if (env_.FileSize(path) == 0) return "";
+  std::string entry;
+  int number = 0;
+  {
+    auto file = env_.OpenForInput(path);
+    number = file->number();
+    int separators = 0;
+    while (!file->AtEnd()) {
+      const std::string line = file->ReadLine();
+      if (IsSeparator(line)) {
+        if (++separators == 2) break;
+        continue;
+      }
+      entry += line;
+      entry += "\r\n";
+    }
+    file->Close();
+  }
+  if (!entry.empty()) {
+    Log("Read (" + path + "," + BlankNumberText(number) + "): [" + entry + "]");
+  }
+  return entry;
+}
+
+std::vector<std::string> InterfaceFiles::ListEntries(const std::string& name) {
+  const std::string path = ResolveInterfacePath(name);
+  std::vector<std::string> entries;
+  if (env_.FileSize(path) == 0) return entries;
+  auto file = env_.OpenForInput(path);
+  std::string entry;
+  int separators = 0;
+  while (!file->AtEnd()) {
+    const std::string line = file->ReadLine();
+    if (IsSeparator(line)) {
+      // Lines before the first separator belong to the top entry.
+      if (++separators >= 2) entries.push_back(std::exchange(entry, {}));
+      continue;
+    }
+    entry += line;
+    entry += "\r\n";
+  }
+  file->Close();
+  entries.push_back(entry);
+  return entries;
+}
+
+void InterfaceFiles::DeleteTopEntry(const std::string& name) {
+  env_.SeedRandom(env_.SecondsSinceMidnight());
+  const std::string path = ResolveInterfacePath(name);
+  if (env_.FileSize(path) == 0) return;
+  const std::string swap = FreeSwapName(path);
+  env_.RenameFile(path, swap);
+
+  int swap_number = 0, new_number = 0;
+  std::string written;  // everything handed to the new file
+  try {
+    auto in = env_.OpenForInput(swap);
+    swap_number = in->number();
+    auto out = env_.OpenForAppend(path);
+    new_number = out->number();
+    TopEntryCut cut;
+    while (!in->AtEnd()) cut.Take(in->ReadLine());
+    int64_t copied = in->Position();
+    in->Close();
+    // A writer that opened the file before the move may have appended to
+    // the swap meanwhile: carry that over too before the swap goes.
+    for (int round = 0;; ++round) {
+      if (const std::string part = cut.Drain(); !part.empty()) {
+        written += part;
+        out->Write(part);
+      }
+      if (env_.FileSize(swap) <= copied) break;
+      if (round == kTailRounds) {
+        throw Error(ErrorKind::kIoError, swap + ": still growing while copied");
+      }
+      const std::string tail = ReadFrom(env_, swap, copied);
+      copied += static_cast<int64_t>(tail.size());
+      TakeLines(tail, cut);
+    }
+    out->Close();
+    env_.DeleteFile(swap);
+  } catch (const Error&) {
+    RestoreFromSwap(path, swap, written);
+    throw;
+  }
+  Log("Deleted top entry from " + path + "," + BlankNumberText(swap_number) + ", swap " +
+      swap + "," + BlankNumberText(new_number));
+}
+
+void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string& swap,
+                                     const std::string& written) {
+  try {
+    if (!env_.FileExists(swap)) return;
+    if (env_.FileExists(path)) {
+      const std::string now = ReadFrom(env_, path, 0);
+      if (!std::string_view(written).starts_with(now)) {
+        // Another program appended to the new file: both files hold entries.
+        WriteLog("ZOP_use.log", "!!! Delete top entry from " + path +
+                                    " failed: entries kept in swap " + swap);
+        return;
+      }
+      env_.DeleteFile(path);
+    }
+    env_.RenameFile(swap, path);
+  } catch (const Error&) {
+    // The caller must see the first error; the swap keeps every entry.
+  }
+}
+
+std::string InterfaceFiles::FreeSwapName(const std::string& path) {
+  const std::string file_name = env_.FindFile(path).value_or(LastPart(path));
+  for (int64_t counter = 1;; ++counter) {
+    const int32_t random = RoundToInt32(env_.Random() * 4095);
+    const std::string candidate = temp_dir_ + "\\ZOP." + file_name + "." + Hex(counter) +
+                                  "." + Hex(random) + ".TMP";
+    if (!env_.FileExists(candidate)) return candidate;
+  }
+}
+
+}  // namespace kav

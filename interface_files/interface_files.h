@@ -1,0 +1,106 @@
+// The interface files: queue files of entries through which programs on the
+// machine pass messages, the time-stamped log writer that STATUS shares, and
+// the component's path rule and set-up.
+//
+// One InterfaceFiles holds the component's state for the whole run. What
+// callers rely on:
+// - The Env and the Databank outlive it; one thread uses it.
+// - Other programs share the files and take no lock: an entry is appended in
+//   one write, so entries of several writers never mix, but two readers may
+//   take the same top entry, and an entry appended while DeleteTopEntry
+//   copies the queue is carried over only until it deletes its swap.
+// - Every failing step throws kav::Error unchanged; files it opened are
+//   closed on every path.
+#ifndef INTERFACE_FILES_INTERFACE_FILES_H_
+#define INTERFACE_FILES_INTERFACE_FILES_H_
+
+#include <string>
+#include <vector>
+
+#include "databank/databank.h"
+#include "platform/env.h"
+#include "platform/service_log.h"
+
+namespace kav {
+
+class InterfaceFiles {
+ public:
+  InterfaceFiles(Env& env, Databank& databank);
+  InterfaceFiles(const InterfaceFiles&) = delete;
+  InterfaceFiles& operator=(const InterfaceFiles&) = delete;
+
+  // --- Log writer and paths ---
+
+  // Appends one log line to the log `log_name`: a name without ":" lies in the
+  // program folder, and a path without "." gets ".log". Always writes.
+  void WriteLog(const std::string& log_name, const std::string& message);
+  // Appends `line` and CR LF to the file `path` stands for (made when missing).
+  void AppendLine(const std::string& path, const std::string& line);
+  // The full path of `name`: in the program folder unless it holds ":"; a path
+  // starting with "\" gets InterfaceTempDir in front. The last name and its
+  // path are remembered. Runs InitInterfaceFiles first while InterfaceTempDir
+  // is "" and no set-up is running.
+  std::string ResolveInterfacePath(const std::string& name);
+
+  // --- Set-up ---
+
+  // Starts "ZOP_use.log" (rotated to ".x", or deleted) and turns logging on.
+  void StartInterfaceLog(bool rotate);
+  // Finds InterfaceTempDir as the databank finds its own: the master
+  // databank's "Temporary path", else KAV, TEMP, TMP, the program folder (then
+  // stored in the master databank).
+  void InitInterfaceFiles();
+
+  // --- Entries ---
+
+  // Appends a banner and `text` as one entry. Nothing for a blank name or text.
+  void WriteEntry(const std::string& name, const std::string& text);
+  // The lines of the top entry, each followed by CR LF; "" for an empty file.
+  // kFileNotFound for a missing file.
+  std::string ReadTopEntry(const std::string& name);
+  // Removes the top entry by moving the file to a swap and copying the rest
+  // back. On a failure after the move, the file is put back as it was when
+  // nobody appended to the new one meanwhile; else both stay and the log says
+  // where the entries are. A swap is deleted only once all of it was copied.
+  void DeleteTopEntry(const std::string& name);
+  // Every entry's lines (each followed by CR LF), oldest first, as
+  // ReadTopEntry would give them while DeleteTopEntry takes them one by one;
+  // none for an empty file. Changes nothing, logs nothing.
+  std::vector<std::string> ListEntries(const std::string& name);
+  // A swap path for the file at `path` that no file has:
+  // InterfaceTempDir\ZOP.<name>.<counter>.<random>.TMP, both numbers in hex.
+  std::string FreeSwapName(const std::string& path);
+
+  // --- State ---
+
+  const std::string& InterfaceTempDir() const { return temp_dir_; }
+  bool InterfaceLogging() const { return log_.on(); }
+  bool InterfaceInitializing() const { return initializing_; }
+  const std::string& LastInterfaceName() const { return last_name_; }
+  const std::string& LastInterfacePath() const { return last_path_; }
+
+ private:
+  void Log(const std::string& message) {
+    if (log_.on()) WriteLog("ZOP_use.log", message);
+  }
+  // Puts the queue back after DeleteTopEntry failed past its move; `written`
+  // is everything it handed to the new file.
+  void RestoreFromSwap(const std::string& path, const std::string& swap,
+                       const std::string& written);
+
+  Env& env_;
+  Databank& databank_;
+  ServiceLog log_;  // "ZOP_use.log"
+  std::string temp_dir_;
+  bool initializing_ = false;
+  std::string last_name_;
+  std::string last_path_;
+};
+
+// `text` without one leading and one trailing CR LF, then without its outer
+// spaces.
+std::string CleanEntryText(const std::string& text);
+
+}  // namespace kav
+
+#endif  // INTERFACE_FILES_INTERFACE_FILES_H_
