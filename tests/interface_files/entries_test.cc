@@ -138,3 +138,44 @@ TEST(CleanEntryText, OneLineEndEachSideThenSpaces) {
 
 }  // namespace
 }  // namespace kav::testing
+
+namespace kav::testing {
+namespace {
+
+TEST_F(InterfaceEntries, AFileCutAtEveryLengthReadsWholeEntriesOrALastPartOne) {
+  SetUpFiles(false);
+  const std::vector<std::string> texts = {"one\r\n", "two a\r\ntwo b\r\n", "three\r\n"};
+  std::string whole;
+  for (const std::string& text : texts) whole += std::string(kBanner) + "\r\n" + text;
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string cut = whole.substr(0, length);
+    env.WriteFile(kQueue, cut);
+    const std::vector<std::string> entries = files.ListEntries("queue.txt");
+    ASSERT_LE(entries.size(), texts.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i + 1 < entries.size()) {
+        EXPECT_EQ(entries[i], texts[i]);
+      } else {
+        // The last may be cut, within its text or within the banner after
+        // it (a banner cut short of "---" reads as text); a cut line gets
+        // its line end when read.
+        const std::string part = entries[i].substr(0, entries[i].size() - 2);
+        const std::string may_follow = texts[i] + kBanner;
+        EXPECT_TRUE(entries[i] == texts[i] || may_follow.starts_with(part) ||
+                    (i == 0 && std::string(kBanner).starts_with(part)))
+            << entries[i];
+      }
+    }
+    const std::string top = files.ReadTopEntry("queue.txt");
+    EXPECT_EQ(top, entries.empty() ? "" : entries.front());
+    files.DeleteTopEntry("queue.txt");
+    const std::string rest = env.ReadFile(kQueue);
+    EXPECT_TRUE(cut.ends_with(rest) || cut.ends_with(rest.substr(0, rest.size() - 2)));
+    EXPECT_EQ(files.ListEntries("queue.txt").size(), entries.empty() ? 0 : entries.size() - 1);
+  }
+  EXPECT_TRUE(Swaps().empty());
+}
+
+}  // namespace
+}  // namespace kav::testing

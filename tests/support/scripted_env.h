@@ -1,5 +1,6 @@
 // An Env on which a test plays another program at chosen moments: hooks run
-// before every clock reading, after every file search and before every open.
+// before every clock reading, after every file search, before every size
+// look and before every open.
 // It wraps any Env.
 #ifndef TESTS_SUPPORT_SCRIPTED_ENV_H_
 #define TESTS_SUPPORT_SCRIPTED_ENV_H_
@@ -17,6 +18,7 @@ class ScriptedEnv : public EnvWrapper {
  public:
   using ClockHook = std::function<void()>;
   using FindHook = std::function<void(const std::string& pattern, bool found)>;
+  using SizeHook = std::function<void(const std::string& path)>;
   // `how` is "input", "append", "output" or "binary".
   using OpenHook = std::function<void(const std::string& path, const std::string& how)>;
 
@@ -25,6 +27,7 @@ class ScriptedEnv : public EnvWrapper {
   void SetClockHook(ClockHook hook) { clock_hook_ = std::move(hook); }
   void SetFindHook(FindHook hook) { find_hook_ = std::move(hook); }
   void SetOpenHook(OpenHook hook) { open_hook_ = std::move(hook); }
+  void SetSizeHook(SizeHook hook) { size_hook_ = std::move(hook); }
 
   float SecondsSinceMidnight() override {
     if (clock_hook_) clock_hook_();
@@ -34,6 +37,10 @@ class ScriptedEnv : public EnvWrapper {
     auto found = EnvWrapper::FindFile(pattern);
     if (find_hook_) find_hook_(pattern, found.has_value());
     return found;
+  }
+  int64_t FileSize(const std::string& path) override {
+    if (size_hook_) size_hook_(path);
+    return EnvWrapper::FileSize(path);
   }
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override {
     if (open_hook_) open_hook_(path, "input");
@@ -57,6 +64,7 @@ class ScriptedEnv : public EnvWrapper {
   ClockHook clock_hook_;
   FindHook find_hook_;
   OpenHook open_hook_;
+  SizeHook size_hook_;
 };
 
 }  // namespace kav::testing
