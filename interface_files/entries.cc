@@ -1,5 +1,7 @@
 // Queue files: entries appended at the end, taken from the top.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "interface_files/interface_files.h"
@@ -12,8 +14,10 @@ namespace {
 
 constexpr const char* kBanner = "--- Entry by ZOP Default on ";
 // Rounds of carrying over what other programs append to the swap while it is
-// copied; past this the swap keeps growing and the queue is put back.
-constexpr int kTailRounds = 100;
+// copied, a millisecond apart while one has it open: a swap that still grows
+// after them makes the queue go back as it was; one that is still open only
+// goes as the swap always did.
+constexpr int kTailRounds = 200;
 
 bool IsSeparator(std::string_view line) { return line.starts_with("---"); }
 
@@ -84,13 +88,16 @@ void InterfaceFiles::WriteEntry(const std::string& name, const std::string& text
   const std::string path = ResolveInterfacePath(name);
   const std::string fraction = SecondFraction(env_.SecondsSinceMidnight());
   const DateTime written_at = env_.Now();
+  // Banner and text in one write: entries of several writers never mix. The
+  // entry is made before the file is opened, so that the file is open for as
+  // short a time as can be: a reader that moves it meanwhile may miss it.
+  const std::string entry = kBanner + DateText(written_at) + " " + TimeText(written_at) +
+                            fraction + "\r\n" + text + "\r\n";
   int number = 0;
   {
     auto file = env_.OpenForAppend(path);
     number = file->number();
-    // Banner and text in one write: entries of several writers never mix.
-    file->Write(kBanner + DateText(written_at) + " " + TimeText(written_at) + fraction +
-                "\r\n" + text + "\r\n");
+    file->Write(entry);
     file->Close();
   }
   if (!log_.on()) return;
@@ -166,20 +173,27 @@ void InterfaceFiles::DeleteTopEntry(const std::string& name) {
     while (!in->AtEnd()) cut.Take(in->ReadLine());
     int64_t copied = in->Position();
     in->Close();
-    // A writer that opened the file before the move may have appended to
-    // the swap meanwhile: carry that over too before the swap goes.
+    // A writer that opened the file before the move may append to the swap
+    // while it is copied: what it appended is carried over, and the swap
+    // goes only once no writer has it open (looked at before the size, so
+    // that a write that came before the look is seen).
     for (int round = 0;; ++round) {
       if (const std::string part = cut.Drain(); !part.empty()) {
         written += part;
         out->Write(part);
       }
-      if (env_.FileSize(swap) <= copied) break;
-      if (round == kTailRounds) {
-        throw Error(ErrorKind::kIoError, swap + ": still growing while copied");
+      const bool open_elsewhere = env_.FileOpenElsewhere(swap);
+      if (env_.FileSize(swap) > copied) {
+        if (round == kTailRounds) {
+          throw Error(ErrorKind::kIoError, swap + ": still growing while copied");
+        }
+        const std::string tail = ReadFrom(env_, swap, copied);
+        copied += static_cast<int64_t>(tail.size());
+        TakeLines(tail, cut);
+        continue;
       }
-      const std::string tail = ReadFrom(env_, swap, copied);
-      copied += static_cast<int64_t>(tail.size());
-      TakeLines(tail, cut);
+      if (!open_elsewhere || round >= kTailRounds) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     out->Close();
     env_.DeleteFile(swap);

@@ -53,6 +53,10 @@ class Env {
   // changes, so that two states the program made never share a stamp.
   virtual std::string FileStamp(const std::string& path) = 0;
 
+  // True while another open file (of another program, or of this one) has
+  // the file open; false once none has, and where the host cannot tell.
+  virtual bool FileOpenElsewhere(const std::string& path) = 0;
+
   virtual void DeleteFile(const std::string& path) = 0;
   // A move within a volume. Fails (kAccessDenied) when `to` exists: it never
   // replaces a file.

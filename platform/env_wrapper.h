@@ -30,6 +30,9 @@ class EnvWrapper : public Env {
   std::string FileStamp(const std::string& path) override {
     return target_.FileStamp(path);
   }
+  bool FileOpenElsewhere(const std::string& path) override {
+    return target_.FileOpenElsewhere(path);
+  }
   void DeleteFile(const std::string& path) override { target_.DeleteFile(path); }
   void RenameFile(const std::string& from, const std::string& to) override {
     target_.RenameFile(from, to);

@@ -247,6 +247,18 @@ std::string HostEnv::FileStamp(const std::string& path) {
   return stamp;
 }
 
+bool HostEnv::FileOpenElsewhere(const std::string& path) {
+  const int fd = ::open(FileHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A write lease is granted only on a file that no other descriptor has
+  // open; it is given back at once. Where leases are not to be had (another
+  // owner's file, a file system without them) nobody can tell.
+  const bool open_elsewhere = ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0 && errno == EAGAIN;
+  if (!open_elsewhere) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  ::close(fd);
+  return open_elsewhere;
+}
+
 void HostEnv::DeleteFile(const std::string& path) {
   std::string host = FileHostPath(path);
   if (::unlink(host.c_str()) != 0) {

@@ -28,6 +28,7 @@ class HostEnv : public Env, private FileOwner {
   int64_t FileSize(const std::string& path) override;
   DateTime FileModified(const std::string& path) override;
   std::string FileStamp(const std::string& path) override;
+  bool FileOpenElsewhere(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;

@@ -127,3 +127,22 @@ TEST(TestEnvTest, AFailingCloseStillClosesTheFile) {
 
 }  // namespace
 }  // namespace kav
+
+namespace kav {
+namespace {
+
+TEST(TestEnvTest, FileOpenElsewhereWhileAnyFileHasItOpen) {
+  testing::TestEnv env;
+  env.WriteFile("C:\\f", "x");
+  EXPECT_FALSE(env.FileOpenElsewhere("C:\\f"));
+  {
+    auto writer = env.OpenForAppend("C:\\f");
+    EXPECT_TRUE(env.FileOpenElsewhere("C:\\f"));
+    writer->Close();
+  }
+  EXPECT_FALSE(env.FileOpenElsewhere("C:\\f"));
+  EXPECT_FALSE(env.FileOpenElsewhere("C:\\missing"));
+}
+
+}  // namespace
+}  // namespace kav
