@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "databank/caches.h"
 #include "databank/format.h"
@@ -73,6 +74,9 @@ class Databank {
   // through a swap file. A value that is empty after trimming removes the key.
   void Set(const std::string& name, const std::string& key, const std::string& value);
   void RemoveEntry(const std::string& name, const std::string& key);
+  // Every entry line of the databank `name`, in file order, read past the
+  // caches and without log lines; none when the databank is missing.
+  std::vector<DatabankEntry> ReadEntries(const std::string& name);
 
   // --- Swap files ---
 

@@ -54,4 +54,18 @@ std::string Databank::Query(const std::string& name, const std::string& key) {
   return value;
 }
 
+std::vector<DatabankEntry> Databank::ReadEntries(const std::string& name) {
+  std::vector<DatabankEntry> entries;
+  const std::string path = ResolveDatabankPath(name);
+  if (path.empty() || !env_.FileExists(path)) return entries;
+  auto in = env_.OpenForInput(path);
+  while (!in->AtEnd()) {
+    const std::string line = in->ReadLine();
+    if (line.find('=') == std::string::npos) continue;
+    entries.push_back(DatabankEntry{KeyOfLine(line), ValueOfLine(line)});
+  }
+  in->Close();
+  return entries;
+}
+
 }  // namespace kav

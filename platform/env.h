@@ -84,6 +84,8 @@ class Env {
   virtual DateTime Now() = 0;
   // Seconds since midnight, single precision as the log lines show it.
   virtual float SecondsSinceMidnight() = 0;
+  // Lets `seconds` pass; no window event runs meanwhile.
+  virtual void Sleep(double seconds) = 0;
 
   // --- Environment and program ---
 

@@ -60,6 +60,7 @@ class EnvWrapper : public Env {
 
   DateTime Now() override { return target_.Now(); }
   float SecondsSinceMidnight() override { return target_.SecondsSinceMidnight(); }
+  void Sleep(double seconds) override { target_.Sleep(seconds); }
 
   std::optional<std::string> GetEnvironment(const std::string& name) override {
     return target_.GetEnvironment(name);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/host_env_impl.h"
@@ -379,6 +380,10 @@ float HostEnv::SecondsSinceMidnight() {
   const double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec +
                          static_cast<double>(ts.tv_nsec) / 1e9;
   return static_cast<float>(seconds);
+}
+
+void HostEnv::Sleep(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 std::optional<std::string> HostEnv::GetEnvironment(const std::string& name) {

@@ -42,6 +42,7 @@ class HostEnv : public Env, private FileOwner {
 
   DateTime Now() override;
   float SecondsSinceMidnight() override;
+  void Sleep(double seconds) override;
   std::optional<std::string> GetEnvironment(const std::string& name) override;
   std::string ProgramDir() override;
   std::string ProgramName() override { return program_name_; }

@@ -50,6 +50,8 @@ class TestEnv : private TestEnvLayers, public EnvWrapper {
   void Advance(double seconds);
   DateTime Now() override;
   float SecondsSinceMidnight() override;
+  // Moves the clock on instead of waiting.
+  void Sleep(double seconds) override { Advance(seconds); }
 
   // --- Environment ---
   void SetEnvironment(const std::string& name, const std::string& value);

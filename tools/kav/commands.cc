@@ -1,5 +1,7 @@
 #include "tools/kav/commands.h"
 
+#include <charconv>
+
 #include "platform/text.h"
 
 namespace kav::tool {
@@ -34,16 +36,38 @@ const std::vector<Command>& Commands() {
     std::vector<Command> all;
     AddDatabankCommands(all);
     AddInterfaceFileCommands(all);
+    AddStatusCommands(all);
     return all;
   }();
   return commands;
 }
 
-const Command* FindCommand(std::string_view name) {
+const Command* FindCommand(std::string_view name, size_t arguments) {
+  const Command* found = nullptr;
   for (const Command& command : Commands()) {
-    if (command.name == name) return &command;
+    if (command.name != name || command.arguments.size() > arguments) continue;
+    if (found == nullptr || command.arguments.size() > found->arguments.size()) {
+      found = &command;
+    }
   }
-  return nullptr;
+  return found;
+}
+
+bool IsCommandName(std::string_view name) {
+  for (const Command& command : Commands()) {
+    if (command.name == name) return true;
+  }
+  return false;
+}
+
+int32_t ParseWholeNumber(const std::string& text) {
+  int32_t number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc() || stop != end) {
+    throw UsageError("not a whole number: " + text);
+  }
+  return number;
 }
 
 }  // namespace kav::tool

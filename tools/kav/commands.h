@@ -4,6 +4,7 @@
 #ifndef TOOLS_KAV_COMMANDS_H_
 #define TOOLS_KAV_COMMANDS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -49,13 +50,22 @@ struct Command {
   std::string help;
 };
 
-// Every command, in the order --help lists them.
+// Every command, in the order --help lists them. A name may stand for
+// several commands that differ in their number of arguments ("status",
+// "status APP").
 const std::vector<Command>& Commands();
-const Command* FindCommand(std::string_view name);
+// The command `name` with the most arguments, at most `arguments`; nullptr
+// when no command has that name or each needs more.
+const Command* FindCommand(std::string_view name, size_t arguments = SIZE_MAX);
+bool IsCommandName(std::string_view name);
 
 // The commands of each service.
 void AddDatabankCommands(std::vector<Command>& commands);
 void AddInterfaceFileCommands(std::vector<Command>& commands);
+void AddStatusCommands(std::vector<Command>& commands);
+
+// A whole number in decimal that fits 32 bits; UsageError otherwise.
+int32_t ParseWholeNumber(const std::string& text);
 
 }  // namespace kav::tool
 

@@ -1,5 +1,6 @@
 // The interface files' operations as kav commands, and the queue commands
 // for people.
+#include "interface_files/source_records.h"
 #include "tools/kav/commands.h"
 
 namespace kav::tool {
@@ -50,6 +51,17 @@ void AddInterfaceFileCommands(std::vector<Command>& commands) {
       {"CleanEntryText", {text},
        [](Services&, const Arguments& a) { return Text(CleanEntryText(a[0])); },
        "TEXT without its outer CR LF and spaces"},
+      {"MakeSourceRecord", {{"SOURCE", true}, {"BODY", true}},
+       [](Services& s, const Arguments& a) {
+         return Text(MakeSourceRecord(a[0], a[1], [&s] { return s.LocalId(); }));
+       },
+       "a record of BODY from SOURCE (blank: the local ID)"},
+      {"ParseSourceRecord", {text},
+       [](Services& s, const Arguments& a) {
+         const SourceRecord record = ParseSourceRecord(a[0], [&s] { return s.LocalId(); });
+         return Texts(record.Source, record.Body);
+       },
+       "the source and the body of a record"},
       {"queue write", {name, text},
        Does([](Services& s, const Arguments& a) { Files(s).WriteEntry(a[0], a[1]); }),
        "as WriteEntry"},

@@ -72,27 +72,30 @@ Outcome RunCommand(workbench::Services& services, const Command& command,
 }
 
 // The command that `words` start with: a name of one word, or of two
-// ("queue take"). `used` tells how many words the name took.
+// ("queue take"), and of the commands of that name the one with the most
+// arguments that the words after the name can give. `used` tells how many
+// words the name took; nullptr for a name that is no command.
 const Command* LookUp(const std::vector<std::string>& words, size_t& used) {
-  if (words.size() >= 2) {
-    if (const Command* command = FindCommand(words[0] + " " + words[1])) {
-      used = 2;
-      return command;
-    }
-  }
-  used = 1;
-  return words.empty() ? nullptr : FindCommand(words[0]);
+  if (words.empty()) return nullptr;
+  used = words.size() >= 2 && IsCommandName(words[0] + " " + words[1]) ? 2 : 1;
+  const std::string name = used == 2 ? words[0] + " " + words[1] : words[0];
+  if (!IsCommandName(name)) return nullptr;
+  const Command* command = FindCommand(name, words.size() - used);
+  // Too few words for any of them: one of them, for the error to name.
+  return command != nullptr ? command : FindCommand(name);
 }
 
 // One batch line: the command's name and its fields, cut at TABs.
 Outcome RunLine(workbench::Services& services, const std::string& line) {
   size_t used = 0;
-  const std::vector<std::string> head = SplitFields(line, 3);
-  const Command* command = LookUp(head, used);
-  if (command == nullptr) return Fail("usage", "unknown command: " + head[0]);
+  const std::vector<std::string> words = SplitFields(line, SIZE_MAX);
+  const Command* command = LookUp(words, used);
+  if (command == nullptr) return Fail("usage", "unknown command: " + words[0]);
   const size_t count = used + command->arguments.size();
   std::vector<std::string> fields = SplitFields(line, count);
-  const std::string name = fields[0] + (used == 2 && fields.size() > 1 ? " " + fields[1] : "");
+  // A command without arguments leaves the rest of the line in its name.
+  const std::string name = used == 2 && fields.size() > 1 ? fields[0] + " " + fields[1]
+                                                          : fields[0];
   if (fields.size() != count || name != command->name) {
     return Fail("usage", "expected: " + Synopsis(*command));
   }
@@ -133,6 +136,12 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
     return kUsage;
   }
 
+  // No window here: a message box is told on standard error, and nobody waits.
+  env.SetMessageBoxHandler([&err](const std::string& title, const std::string& text) {
+    std::string lines = text;
+    for (size_t at; (at = lines.find("\r\n")) != std::string::npos;) lines.replace(at, 2, "\n");
+    err << title << "\n" << lines << "\n";
+  });
   workbench::Services services(env);
   std::ostream& errors = batch ? out : err;
   int code = kOk;

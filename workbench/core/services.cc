@@ -6,13 +6,13 @@ Services::Services(Env& env)
     : env_(env),
       databank_(env),
       interface_files_(env, databank_),
-      status_log_(env, "STATUS.log") {}
+      status_(env, databank_, interface_files_) {}
 
 void Services::StartLogs(const std::function<void(const Error&)>& failed) {
   const std::function<void()> starts[] = {
       [this] { databank_.StartDatabankLog(true); },
       [this] { interface_files_.StartInterfaceLog(true); },
-      [this] { status_log_.Start(false); },
+      [this] { status_.StartStatusLog(false); },
   };
   for (const auto& start : starts) {
     try {

@@ -1,6 +1,5 @@
 // The framework services of one program, built on one Env and wired as the
-// program needs them: the databank, the interface files and the log of
-// STATUS. main(), the tools and the end-to-end tests build them here, so that
+// program needs them: the databank, the interface files and STATUS. main(), the tools and the end-to-end tests build them here, so that
 // every one of them runs the same services the same way. Qt-free.
 //
 // The services must not outlive the Env; one thread uses them.
@@ -15,7 +14,7 @@
 #include "interface_files/interface_files.h"
 #include "platform/env.h"
 #include "platform/error.h"
-#include "platform/service_log.h"
+#include "status/status.h"
 
 namespace kav::workbench {
 
@@ -28,7 +27,9 @@ class Services {
   Env& env() { return env_; }
   Databank& databank() { return databank_; }
   InterfaceFiles& interface_files() { return interface_files_; }
-  ServiceLog& status_log() { return status_log_; }
+  Status& status() { return status_; }
+  // The machine's local ID, as source records need it.
+  std::string LocalId() { return status_.RetrieveLocalID(); }
 
   // Starts the three logs as the program's start-up does: "Database_IO.log"
   // and "ZOP_use.log" rotated, "STATUS.log" deleted. Each start runs on its
@@ -39,7 +40,7 @@ class Services {
   Env& env_;
   Databank databank_;
   InterfaceFiles interface_files_;
-  ServiceLog status_log_;
+  Status status_;
 };
 
 }  // namespace kav::workbench

@@ -54,10 +54,19 @@ TEST(KavProtocol, AnswerForms) {
   EXPECT_THROW(ParseTruth("1"), UsageError);
 }
 
-TEST(KavProtocol, CommandNamesAreUniqueAndWithoutTabs) {
+TEST(KavProtocol, EachCommandIsFoundByItsNameAndArgumentCount) {
   for (const Command& command : Commands()) {
-    EXPECT_EQ(FindCommand(command.name), &command) << command.name;
+    EXPECT_EQ(FindCommand(command.name, command.arguments.size()), &command)
+        << command.name;
     EXPECT_EQ(command.name.find('\t'), std::string::npos);
+  }
+}
+
+TEST(KavProtocol, WholeNumbers) {
+  EXPECT_EQ(ParseWholeNumber("6"), 6);
+  EXPECT_EQ(ParseWholeNumber("-2147483648"), INT32_MIN);
+  for (const char* bad : {"", "6.5", " 6", "x", "2147483648"}) {
+    EXPECT_THROW(ParseWholeNumber(bad), UsageError) << bad;
   }
 }
 

@@ -21,7 +21,7 @@ TEST(Services, StartLogsStartsEachLogOnItsOwn) {
   EXPECT_EQ(failures, std::vector<ErrorKind>{ErrorKind::kAccessDenied});
   EXPECT_FALSE(services.databank().DatabankLogging());
   EXPECT_TRUE(services.interface_files().InterfaceLogging());
-  EXPECT_TRUE(services.status_log().on());
+  EXPECT_TRUE(services.status().StatusLogging());
   EXPECT_FALSE(env.Exists("C:\\Prog\\STATUS.log"));
 }
 
