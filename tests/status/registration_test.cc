@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "tests/status/status_fixture.h"
+
+namespace kav::testing {
+namespace {
+
+using StatusRegistration = StatusTest;
+
+TEST_F(StatusRegistration, RegisterInfoUnregisterWithTheirKeysAndLines) {
+  SetUpStatus();
+  status.RegisterApplication("Vetrix");
+  status.RegisterInfo("Vetrix", "ID", "KAV True Vetrix Algorithm v100");
+  EXPECT_EQ(env.ReadFile(kStatus),
+            "Vetrix running=Yes\r\n"
+            "Vetrix last login date=12-11-2024\r\n"
+            "Vetrix last login time=22:17:05\r\n"
+            "Vetrix path=C:\\Prog\\Vetrix.EXE\r\n"
+            "Vetrix ID=KAV True Vetrix Algorithm v100\r\n");
+  status.UnregisterApplication("Vetrix");
+  db.ClearCaches();
+  EXPECT_EQ(db.Query(kStatus, "Vetrix running"), "No");
+  EXPECT_EQ(LogMessages(),
+            (Lines{"Registered application [Vetrix] at [C:\\Prog\\Vetrix.EXE]",
+                   "Registered additional information (ID) for [Vetrix]: [KAV True Vetrix "
+                   "Algorithm v100]",
+                   "Unregistered application [Vetrix]"}));
+}
+
+TEST_F(StatusRegistration, KeysKeepTheNameAsPassed) {
+  SetUpStatus(false);
+  status.RegisterApplication("My Tool");
+  status.UnregisterApplication("Never Registered");
+  status.RegisterInfo("My Tool", "Colour", "blue");
+  status.RegisterInfo("My Tool", "Colour", "");  // an empty value removes the key
+  db.ClearCaches();
+  EXPECT_EQ(db.Query(kStatus, "My Tool running"), "Yes");
+  EXPECT_EQ(db.Query(kStatus, "Never Registered running"), "No");
+  EXPECT_EQ(env.ReadFile(kStatus).find("Colour"), std::string::npos);
+  EXPECT_FALSE(env.Exists(kStatusLog));
+}
+
+TEST_F(StatusRegistration, LocatesTheDatabankFirst) {
+  // No "STATUS" in the master databank: TempDir\STATUS, stored there.
+  env.WriteFile("C:\\FileLoc", "Temporary path=C:\\Tmp\r\n");
+  status.StartStatusLog(false);
+  status.RegisterApplication("Vetrix");
+  EXPECT_EQ(status.StatusDatabank(), kStatus);
+  EXPECT_EQ(env.ReadFile("C:\\FileLoc"), "Temporary path=C:\\Tmp\r\nSTATUS=C:\\Tmp\\STATUS\r\n");
+  EXPECT_EQ(LogMessages(), (Lines{"Located STATUS databank in [C:\\Tmp\\STATUS]",
+                                  "Determined if [Fexor] is installed as [False]", "",
+                                  "Registered application [Vetrix] at [C:\\Prog\\Vetrix.EXE]"}));
+}
+
+TEST_F(StatusRegistration, StartStatusLogAsStartUpDoes) {
+  env.WriteFile(kStatusLog, "earlier run");
+  env.WriteFile(std::string(kStatusLog) + ".x", "older run");
+  status.StartStatusLog(false);
+  EXPECT_TRUE(status.StatusLogging());
+  EXPECT_FALSE(env.Exists(kStatusLog));
+  EXPECT_EQ(env.ReadFile(std::string(kStatusLog) + ".x"), "older run");
+}
+
+TEST_F(StatusRegistration, AMarkThatNeverReadsBackEndsAfterTheLastAttempt) {
+  // A name holding "=" gives a line whose key is cut at it: "a=b running"
+  // never reads back.
+  SetUpStatus();
+  try {
+    status.RegisterApplication("a=b");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kTimeout) << e.what();
+  }
+  const Lines log = LogMessages();
+  ASSERT_EQ(log.size(), 2u * kRegisterAttempts);
+  EXPECT_EQ(log[1], "Registration was unsuccesfull []. Retrying...");
+  EXPECT_EQ(log.back(), "Registration was unsuccesfull []. Retrying...");
+}
+
+TEST_F(StatusRegistration, ARunningMarkThatReadsBackInAnotherFormCounts) {
+  SetUpStatus();
+  // Another program turns the mark into " yes " right after it is written.
+  scripted.SetOpenHook([&](const std::string& path, const std::string& how) {
+    if (path == kStatus && how == "append" && env.Exists(kStatus) &&
+        env.ReadFile(kStatus).find("Vetrix path") != std::string::npos) {
+      env.WriteFile(kStatus, "Vetrix running= yes \r\n");
+    }
+  });
+  status.RegisterApplication("Vetrix");
+  EXPECT_EQ(LogMessages().size(), 1u);
+}
+
+TEST_F(StatusRegistration, FailuresPassOnAndLeaveWhatWasWritten) {
+  SetUpStatus();
+  env.FailAt(FileOp::kOpen, 5, ErrorKind::kAccessDenied);  // the third Set's append
+  EXPECT_THROW(status.RegisterApplication("Vetrix"), Error);
+  EXPECT_EQ(env.OpenFileCount(), 0);
+  EXPECT_EQ(env.ReadFile(kStatus),
+            "Vetrix running=Yes\r\nVetrix last login date=12-11-2024\r\n");
+  EXPECT_TRUE(LogMessages().empty());
+}
+
+}  // namespace
+}  // namespace kav::testing
