@@ -31,7 +31,7 @@ class Services {
   // The machine's local ID, as source records need it.
   std::string LocalId() { return status_.RetrieveLocalID(); }
 
-  // Starts the three logs as the program's start-up does: "Database_IO.log"
+  // Starts the three logs as the program's start-up does (steps 1 to 3): "Database_IO.log"
   // and "ZOP_use.log" rotated, "STATUS.log" deleted. Each start runs on its
   // own; `failed` hears the error of each one that fails, in order.
   void StartLogs(const std::function<void(const Error&)>& failed);
