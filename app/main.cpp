@@ -1,11 +1,11 @@
-// The program: the real Env, the window, and the window system's event loop.
+// The program: the real Env, the services, the settings and the window, and
+// the window system's event loop.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/host_env.h"
-#include "workbench/core/settings_store.h"
-#include "workbench/window/window.h"
+#include "workbench/window/program.h"
 
 namespace {
 
@@ -29,10 +29,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   auto env = kav::HostEnvForThisProgram();
   kav::window::ConnectEnvToWindowSystem(*env);
-  // The settings databank comes later; until then the inputs live for the
-  // run only.
-  kav::workbench::MemorySettingsStore settings;
-  kav::window::Window window(*env, settings);
-  window.show();
+  kav::window::Program program(*env);
+  program.Start();
   return app.exec();
 }

@@ -334,10 +334,7 @@ void Window::SelectSamePosition(QListView* from, QListView* to) {
 }
 
 void Window::StoreWindowState() {
-  const Qt::WindowStates state = windowState();
-  const char* text = (state & Qt::WindowMinimized)   ? "1"
-                     : (state & Qt::WindowMaximized) ? "2"
-                                                     : "0";
+  const std::string text = std::to_string(static_cast<int>(GetWindowState()));
   Guard([&] { store_.Store("Window state", text); });
 }
 
@@ -360,6 +357,53 @@ void Window::closeEvent(QCloseEvent* event) {
     exit_();
   }
   event->accept();
+}
+
+// --- The start-up's changes ---
+
+void Window::SetFieldText(workbench::InputField field, const std::string& text) {
+  QLineEdit* const fields[] = {file1_, file2_, destination_, split_code_};
+  fields[static_cast<int>(field)]->setText(DecodeText(text));
+}
+
+void Window::SetWindowState(workbench::WindowState state) {
+  switch (state) {
+    case workbench::WindowState::kNormal:
+      setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+      break;
+    case workbench::WindowState::kMinimized:
+      setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+      break;
+    case workbench::WindowState::kMaximized:
+      setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+      break;
+  }
+  // A new state fires changeEvent(), which stores it; the same state is no
+  // change, and the window's first showing stores it.
+}
+
+workbench::WindowState Window::GetWindowState() const {
+  const Qt::WindowStates state = windowState();
+  if (state & Qt::WindowMinimized) return workbench::WindowState::kMinimized;
+  if (state & Qt::WindowMaximized) return workbench::WindowState::kMaximized;
+  return workbench::WindowState::kNormal;
+}
+
+void Window::SelectCrossEverything(bool everything) {
+  QRadioButton* option = everything ? everything_ : randomly_;
+  if (option->isChecked()) {
+    // Selecting the selected option is a Click all the same.
+    everything ? onEverythingClicked(true) : onRandomlyClicked(true);
+    return;
+  }
+  option->setChecked(true);
+}
+
+void Window::SetCaption(const std::string& caption) { setWindowTitle(DecodeText(caption)); }
+
+void Window::Show() {
+  show();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // --- The job ---

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "workbench/core/program_view.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/engine/crossover.h"
 
@@ -31,7 +32,9 @@ class ResultBox;
 constexpr int kTwipsPerPixel = 15;
 constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
 
-class Window : public QWidget, private engine::JobObserver {
+class Window : public QWidget,
+               public workbench::ProgramView,
+               private engine::JobObserver {
   Q_OBJECT
 
  public:
@@ -44,6 +47,14 @@ class Window : public QWidget, private engine::JobObserver {
   // bytes written so far have reached the destination. By default the
   // process ends at once; tests put their own here.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
+
+  // ProgramView: the start-up's changes, each firing the control's event.
+  void SetFieldText(workbench::InputField field, const std::string& text) override;
+  void SetWindowState(workbench::WindowState state) override;
+  workbench::WindowState GetWindowState() const override;
+  void SelectCrossEverything(bool everything) override;
+  void SetCaption(const std::string& caption) override;
+  void Show() override;
 
   bool job_running() const { return job_running_; }
   ProgressBar* bar() const { return bar_; }

@@ -1,0 +1,143 @@
+// The whole program on the test Env: start-up, settings and shutdown with the
+// real window.
+#include "workbench/window/program.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/test_env.h"
+#include "workbench/window/byte_text.h"
+#include "workbench/window/progress_bar.h"
+
+namespace kav::window {
+namespace {
+
+std::string Text(Program& program, const char* name) {
+  return EncodeText(program.window().findChild<QLineEdit*>(name)->text());
+}
+bool Checked(Program& program, const char* name) {
+  return program.window().findChild<QRadioButton*>(name)->isChecked();
+}
+std::string Setting(testing::TestEnv& env, const std::string& key) {
+  workbench::Services reader(env);
+  return reader.databank().Query("C:\\Prog\\Vetrix.cfg", key);
+}
+
+TEST(ProgramTest, FirstStartShowsEmptyInputsAndTheCaption) {
+  testing::TestEnv env;
+  Program program(env);
+  program.Start();
+  EXPECT_TRUE(program.window().isVisible());
+  EXPECT_EQ(program.window().windowTitle(), "KAV True Vetrix Algorithm v100");
+  for (const char* field : {"File1", "File2", "Destination", "SplitCode"}) {
+    EXPECT_EQ(Text(program, field), "") << field;
+  }
+  EXPECT_TRUE(Checked(program, "Option2"));
+  EXPECT_FALSE(Checked(program, "xEverything"));
+  EXPECT_EQ(Setting(env, "Cross"), "Randomly");
+  EXPECT_EQ(Setting(env, "Window state"), "0");
+  EXPECT_EQ(program.settings().ConfigDatabank(), "C:\\Prog\\Vetrix.cfg");
+}
+
+TEST(ProgramTest, ARestartShowsTheLastRunsInputs) {
+  const struct {
+    const char* cross;
+    const char* state;
+    bool everything;
+    Qt::WindowState window;
+  } cases[] = {
+      {" everything ", "1", true, Qt::WindowMinimized},
+      {"Randomly", "2", false, Qt::WindowMaximized},
+      {"Everything", "0", true, Qt::WindowNoState},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cross);
+    testing::TestEnv env;
+    env.WriteFile("C:\\Prog\\Vetrix.cfg",
+                  std::string("File1=C:\\a.bin\r\nFile2=C:\\b.bin\r\nDestination=C:\\c.bin\r\n"
+                              "Split code=255\r\nCross=") +
+                      c.cross + "\r\nWindow state=" + c.state + "\r\n");
+    Program program(env);
+    program.Start();
+    EXPECT_EQ(Text(program, "File1"), "C:\\a.bin");
+    EXPECT_EQ(Text(program, "File2"), "C:\\b.bin");
+    EXPECT_EQ(Text(program, "Destination"), "C:\\c.bin");
+    EXPECT_EQ(Text(program, "SplitCode"), " 255");
+    EXPECT_EQ(Checked(program, "xEverything"), c.everything);
+    EXPECT_EQ(Checked(program, "Option2"), !c.everything);
+    EXPECT_TRUE(program.window().windowState() & c.window || c.window == Qt::WindowNoState);
+    // What the window shows is what the settings hold (" 255" is stored as
+    // "255" already holds it: values compare without their blanks).
+    EXPECT_EQ(Setting(env, "Split code"), "255");
+    EXPECT_EQ(Setting(env, "Window state"), c.state);
+  }
+}
+
+TEST(ProgramTest, EveryChangeIsStoredAtOnce) {
+  testing::TestEnv env;
+  Program program(env);
+  program.Start();
+  program.window().findChild<QLineEdit*>("File1")->setText("C:\\x");
+  program.window().findChild<QLineEdit*>("SplitCode")->setText("a");
+  program.window().findChild<QRadioButton*>("xEverything")->setChecked(true);
+  EXPECT_EQ(Setting(env, "File1"), "C:\\x");
+  EXPECT_EQ(Setting(env, "Split code"), "97");
+  EXPECT_EQ(Setting(env, "Cross"), "Everything");
+}
+
+TEST(ProgramTest, ClosingRecordsThatVetrixNoLongerRuns) {
+  testing::TestEnv env;
+  {
+    Program program(env);
+    program.Start();
+    program.window().close();
+  }
+  workbench::Services reader(env);
+  EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
+}
+
+using ProgramDeathTest = ::testing::Test;
+
+TEST(ProgramDeathTest, ClosingDuringAJobUnregistersAndKeepsWrittenBytes) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  testing::TestEnv env;
+  std::string big;
+  for (int i = 0; i < 1 << 21; ++i) big += static_cast<char>('a' + i % 26);
+  env.WriteFile("C:\\big.bin", big);
+  const double size = static_cast<double>(big.size());
+  EXPECT_EXIT(
+      {
+        Program program(env);
+        program.Start();
+        Window& window = program.window();
+        window.findChild<QLineEdit*>("File1")->setText("C:\\big.bin");
+        window.findChild<QLineEdit*>("File2")->setText("C:\\big.bin");
+        window.findChild<QLineEdit*>("Destination")->setText("C:\\out.bin");
+        window.findChild<QLineEdit*>("SplitCode")->setText("300");
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+          if (env.Exists("C:\\out.bin") && window.bar()->scale() == size &&
+              window.bar()->fill() >= size / 10) {
+            window.close();
+          }
+        });
+        poll.start(1);
+        window.findChild<QPushButton*>("xGo")->click();
+        std::_Exit(3);  // the job ended before the window was closed
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string written = env.ReadFile("C:\\out.bin");
+  EXPECT_GE(written.size(), big.size() / 10);
+  EXPECT_LT(written.size(), big.size());
+  EXPECT_EQ(written, big.substr(0, written.size()));
+  workbench::Services reader(env);
+  EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
+}
+
+}  // namespace
+}  // namespace kav::window
