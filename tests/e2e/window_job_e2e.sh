@@ -13,34 +13,7 @@ vetrix=$1
 cross=$2
 screenshot=$3
 
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null; then
-    if [ "$tool" = Xvfb ]; then
-      echo "SKIP: no Xvfb on this machine" >&2
-      exit 77
-    fi
-    echo "FAIL: $tool is missing (scripts/deps installs it)" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Every drive, the program folder and the home are temporary: the test never
-# touches a user's data.
-export KAV_DRIVE_C=$work/c KAV_DRIVE_D=$work/d KAV_PROGRAM_DIR=$work/prog
-export HOME=$work/home XDG_DATA_HOME=$work/xdg XDG_RUNTIME_DIR=$work/run
-mkdir -p "$KAV_DRIVE_C" "$KAV_DRIVE_D" "$KAV_PROGRAM_DIR" "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/x_session.sh"
 
 # Two text files of CR LF lines of pseudo-random words; split at LF (10), so
 # lines of equal length pair up.
@@ -63,40 +36,9 @@ cp "$KAV_DRIVE_C/out.bin" "$work/expected.bin"
 "$cross" "$KAV_DRIVE_C/one.txt" "$KAV_DRIVE_D/two.txt" "$work/expected.bin" \
   --split 10 --mode everything --seed 1 2>/dev/null
 
-Xvfb -displayfd 3 -screen 0 617x282x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=:$(cat "$work/display")
+start_x_server 617x282
+start_vetrix
 
-"$vetrix" >"$work/vetrix.log" 2>&1 &
-app_pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^KAV Project$' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-if [ -z "$win" ]; then
-  echo "FAIL: the window did not appear" >&2
-  cat "$work/vetrix.log" >&2
-  exit 1
-fi
-sleep 0.5
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-
-# Places in the window's client area, in pixels (twips / 15).
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.1; }
-fill() {  # x y text: replaces a field's text by typing
-  click "$1" "$2"
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 20 "$3"
-  sleep 0.2
-}
 fill 180 33 'C:\one.txt'     # File1
 fill 180 49 'D:\two.txt'     # File2
 fill 460 41 'C:\out.bin'     # Destination
