@@ -1,5 +1,7 @@
 #include "workbench/window/byte_text.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -95,6 +97,13 @@ std::string EncodeText(const QString& text) {
     }
   }
   return bytes;
+}
+
+bool InCodePage(const QString& text) {
+  const auto& byte_of = ByteOf();
+  return std::all_of(text.begin(), text.end(), [&](QChar c) {
+    return c.unicode() < 0x80 || byte_of.count(c.unicode()) > 0;
+  });
 }
 
 QChar DisplayChar(unsigned char byte) { return DisplayTable()[byte]; }

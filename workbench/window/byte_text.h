@@ -17,6 +17,9 @@ QString DecodeText(std::string_view bytes);
 // its byte, any other becomes '?'.
 std::string EncodeText(const QString& text);
 
+// True when Windows-1250 holds every character of `text`.
+bool InCodePage(const QString& text);
+
 // One visible character per byte, for the lists and the result box: the
 // Windows-1250 glyph, control bytes as the symbols of a PC text screen (CR is
 // a note, LF an inverse circle; 0 the empty-set sign), a soft hyphen as a

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QValidator>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -114,6 +115,17 @@ QIcon WindowIcon() {
   return QIcon(pixmap);
 }
 
+// Keeps a field's text in the code page its bytes are stored in: a character
+// that Windows-1250 cannot hold is refused as it is typed or pasted (it would
+// become "?", a wildcard in a path).
+class CodePageValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return InCodePage(input) ? Acceptable : Invalid;
+  }
+};
+
 // The character code of the first character of `text`; fails on an empty
 // text, which has none.
 int FirstCharacterCode(const std::string& text) {
@@ -138,6 +150,10 @@ Window::Window(Env& env, workbench::SettingsStore& store, QWidget* parent)
   BuildControls();
   SetTabOrder();
   ConnectHandlers();
+  auto* code_page = new CodePageValidator(this);
+  for (QLineEdit* field : {file1_, file2_, destination_, split_code_}) {
+    field->setValidator(code_page);
+  }
   clock_.start();
 }
 
