@@ -42,8 +42,9 @@ ProgressBar::ProgressBar(QWidget* parent) : QFrame(parent) {
   fill_box_->setAutoFillBackground(true);
   fill_box_->setFocusPolicy(Qt::TabFocus);
   Paint(fill_box_, QColor(255, 0, 0));
-  // Inside the sunken border, at the left edge; 15 x 255 twips.
-  fill_box_->setGeometry(1, 1, 1, 255 / kTwipsPerPixel);
+  // Inside the sunken border, at the left edge, one pixel wide until a
+  // Refresh() sizes it.
+  fill_box_->setGeometry(1, 1, 1, 255 / kTwipsPerPixel - 2);
 
   // Until a job sets a scale, the scale is the box's inner width in twips.
   scale_ = (8775.0 / kTwipsPerPixel - 2) * kTwipsPerPixel;
@@ -53,7 +54,12 @@ ProgressBar::ProgressBar(QWidget* parent) : QFrame(parent) {
 void ProgressBar::SetScale(double total) {
   EndPass();
   no_total_ = !(total > 0);
-  if (!no_total_) scale_ = total;
+  if (no_total_) return;
+  // A new pass shows at once, empty in its own scale, also while it reads,
+  // sorts or indexes before its first step.
+  scale_ = total;
+  fill_ = 0;
+  dirty_ = true;
 }
 
 void ProgressBar::SetFill(double done) {
@@ -75,8 +81,10 @@ void ProgressBar::Refresh() {
   if (!dirty_) return;
   dirty_ = false;
   const double share = std::clamp(fill_ / scale_, 0.0, 1.0);
-  const int width = static_cast<int>(std::lround(share * InnerWidth()));
-  fill_box_->resize(width, fill_box_->height());
+  const QRect inside = contentsRect();
+  const int width = static_cast<int>(std::lround(share * inside.width()));
+  // Inside the sunken border, at the left edge.
+  fill_box_->setGeometry(inside.x(), inside.y(), width, inside.height());
   recolour();
 }
 
@@ -87,6 +95,10 @@ void ProgressBar::recolour() {
   Paint(this, colours.bar);
 }
 
-int ProgressBar::InnerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
+void ProgressBar::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  dirty_ = true;
+  Refresh();
+}
 
 }  // namespace kav::window

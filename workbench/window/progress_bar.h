@@ -26,9 +26,10 @@ class ProgressBar : public QFrame {
  public:
   explicit ProgressBar(QWidget* parent = nullptr);
 
-  // What the job sets; the bar shows it at the next Refresh(). A total of 0
-  // or less (a pass of no or one step) cannot be divided by: its fills are
-  // not shown, and the bar shows full once that pass has ended.
+  // What the job sets; the bar shows it at the next Refresh(). A new scale
+  // starts the pass empty. A total of 0 or less (a pass of no or one step)
+  // cannot be divided by: its fills are not shown, and the bar shows full
+  // once that pass has ended.
   void SetScale(double total);
   void SetFill(double done);
   // The current pass ends (another begins, or the job ends).
@@ -43,9 +44,10 @@ class ProgressBar : public QFrame {
   // Runs when the fill's width changes.
   void recolour();
 
- private:
-  int InnerWidth() const;
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
+ private:
   QFrame* fill_box_;
   double scale_;           // the scale's total width
   double fill_;            // the fill's width in that scale

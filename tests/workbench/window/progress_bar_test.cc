@@ -77,5 +77,20 @@ TEST_F(ProgressBarTest, PassWithoutTotalShowsFullAtItsEnd) {
   }
 }
 
+TEST_F(ProgressBarTest, ANewPassShowsItsScaleAtOnce) {
+  // The last pass ended full; the next one reads and sorts before its first
+  // step: the bar shows it empty, in its own colours, before any fill.
+  bar_.SetScale(10);
+  bar_.SetFill(10);
+  bar_.Refresh();
+  EXPECT_EQ(FillWidth(), 583);
+  bar_.SetScale(4000);
+  bar_.Refresh();
+  EXPECT_EQ(FillWidth(), 0);
+  EXPECT_EQ(Background(bar_.fill_box()), QColor(255, 0, 0));
+  EXPECT_EQ(Background(&bar_), QColor(0, 128, 0));
+  EXPECT_TRUE(bar_.contentsRect().contains(bar_.fill_box()->geometry()));
+}
+
 }  // namespace
 }  // namespace kav::window

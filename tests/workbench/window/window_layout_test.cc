@@ -62,12 +62,15 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(widget->geometry(),
               QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
   }
-  // The fill stands inside the bar's border at its left edge, 15 twips wide.
+  // The fill stands inside the bar's border at its left edge, 15 twips wide,
+  // and keeps off the border at the bottom too.
   QWidget* fill = Find("PrB");
-  EXPECT_EQ(fill->parentWidget()->objectName(), "PrBframe");
-  EXPECT_EQ(fill->x(), 1);
+  auto* bar = Find<QFrame>("PrBframe");
+  EXPECT_EQ(fill->parentWidget(), bar);
+  EXPECT_EQ(fill->geometry().topLeft(), bar->contentsRect().topLeft());
   EXPECT_EQ(fill->width(), 1);
-  EXPECT_EQ(fill->height(), 255 / 15);
+  EXPECT_EQ(fill->height(), bar->contentsRect().height());
+  EXPECT_TRUE(bar->contentsRect().contains(fill->geometry()));
 }
 
 TEST_F(WindowTest, WindowIsFixedWithoutMaximiseButton) {
