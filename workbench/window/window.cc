@@ -62,13 +62,36 @@ W* Make(QWidget* parent, const char* name) {
   return widget;
 }
 
+// A frame as a Windows form draws it: an etched line that runs through the
+// middle of the caption, so that the controls placed below the caption stand
+// inside it. (It adds no properties: it is a QGroupBox to everyone else.)
+class FrameBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect line = rect().adjusted(0, metrics.height() / 2, -2, -2);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(line);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(line.translated(1, 1));
+    const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    painter.fillRect(caption, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter, title());
+  }
+};
+
 // A control with its caption or text, placed in twips: one line of the
 // control table.
 template <typename W>
 W* Make(QWidget* parent, const char* name, const char* text, int left, int top, int width,
         int height) {
   W* widget = Make<W>(parent, name);
-  if constexpr (std::is_same_v<W, QGroupBox>) {
+  if constexpr (std::is_base_of_v<QGroupBox, W>) {
     widget->setTitle(QString::fromLatin1(text));
   } else {
     widget->setText(QString::fromLatin1(text));
@@ -160,17 +183,17 @@ Window::Window(Env& env, workbench::SettingsStore& store, QWidget* parent)
 Window::~Window() = default;
 
 void Window::BuildControls() {
-  auto* frame1 = Make<QGroupBox>(this, "Frame1", "Source files", 120, 120, 4455, 855);
+  auto* frame1 = Make<FrameBox>(this, "Frame1", "Source files", 120, 120, 4455, 855);
   Make<QLabel>(frame1, "Label1", "File 1:", 240, 240, 615, 255);
   file1_ = Make<QLineEdit>(frame1, "File1", "C:\\", 840, 240, 3495, 285);
   Make<QLabel>(frame1, "Label2", "File 2:", 240, 480, 615, 255);
   file2_ = Make<QLineEdit>(frame1, "File2", "C:\\", 840, 480, 3495, 285);
 
   auto* frame3 =
-      Make<QGroupBox>(this, "Frame3", "Destination file", 4680, 120, 4455, 855);
+      Make<FrameBox>(this, "Frame3", "Destination file", 4680, 120, 4455, 855);
   destination_ = Make<QLineEdit>(frame3, "Destination", "C:\\", 120, 360, 4215, 285);
 
-  auto* frame2 = Make<QGroupBox>(this, "Frame2", "Process", 120, 1080, 9015, 3015);
+  auto* frame2 = Make<FrameBox>(this, "Frame2", "Process", 120, 1080, 9015, 3015);
   Make<QLabel>(frame2, "Label3", "Split 'genes' at code:", 240, 360, 1695, 255);
   split_code_ = Make<QLineEdit>(frame2, "SplitCode", " 255", 1920, 360, 495, 285);
   // Both lie in Frame2, so Qt's auto-exclusive buttons form one group; at
@@ -216,6 +239,16 @@ void Window::BuildControls() {
     models_[i] = new ListModel(p.design, this);
     view->setModel(models_[i]);
     views[i] = view;
+  }
+  // As list boxes do, each list shows whole rows only: its height shrinks to
+  // the nearest whole number of rows.
+  const int row = views[0]->sizeHintForRow(0);
+  if (row > 0) {
+    for (QListView* view : views) {
+      const int frame = 2 * view->frameWidth();
+      const int rows = std::max(1, (view->height() - frame) / row);
+      view->resize(view->width(), rows * row + frame);
+    }
   }
   seg_list1_ = views[0];
   seg_list2_ = views[1];

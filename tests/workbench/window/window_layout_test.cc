@@ -59,8 +59,19 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_STREQ(widget->metaObject()->className(), c.kind);
     EXPECT_EQ(widget->parentWidget()->objectName(), c.inside);
     EXPECT_EQ(Caption(widget), c.caption);
+    const QRect design(c.left / 15, c.top / 15, c.width / 15, c.height / 15);
+    auto* list = qobject_cast<QListView*>(widget);
+    if (list == nullptr) {
+      EXPECT_EQ(widget->geometry(), design);
+      continue;
+    }
+    // A list shows whole rows: its height shrinks to the nearest whole number.
+    const int row = List("SegList1")->sizeHintForRow(0);
+    const int frame = 2 * list->frameWidth();
+    ASSERT_GT(row, 0);
     EXPECT_EQ(widget->geometry(),
-              QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
+              QRect(design.topLeft(),
+                    QSize(design.width(), (design.height() - frame) / row * row + frame)));
   }
   // The fill stands inside the bar's border at its left edge, 15 twips wide,
   // and keeps off the border at the bottom too.
