@@ -141,3 +141,45 @@ TEST(ProgramDeathTest, ClosingDuringAJobUnregistersAndKeepsWrittenBytes) {
 
 }  // namespace
 }  // namespace kav::window
+
+namespace kav::window {
+namespace {
+
+TEST(ProgramTest, LogLinesOfAChangeOfEachInput) {
+  testing::TestEnv env;
+  env.SetNow(DateTime{2024, 12, 11, 22, 17, 5});
+  Program program(env);
+  program.Start();
+  env.WriteFile("C:\\Prog\\Database_IO.log", "");
+  Window& window = program.window();
+  window.findChild<QLineEdit*>("File1")->setText("C:\\a.bin");
+  window.findChild<QLineEdit*>("File2")->setText("C:\\b.bin");
+  window.findChild<QLineEdit*>("Destination")->setText("C:\\c");
+  window.findChild<QLineEdit*>("SplitCode")->setText("7");
+  window.findChild<QRadioButton*>("xEverything")->setChecked(true);
+  std::string log = env.ReadFile("C:\\Prog\\Database_IO.log");
+  const std::string stamp = "12-11-2024 22:17:05| ";
+  for (size_t at = 0; (at = log.find(stamp, at)) != std::string::npos;) log.erase(at, stamp.size());
+  // Split code: "7" becomes " 7" inside its own Change event, which stores
+  // it; the outer event's store finds it recorded. "Randomly" cannot hold
+  // "Everything": the settings databank is rewritten.
+  EXPECT_EQ(log,
+            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [File1], [C:\\a.bin]\r\n"
+            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [File2], [C:\\b.bin]\r\n"
+            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [Destination], [C:\\c]\r\n"
+            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [Split code], [ 7]\r\n"
+            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+            "Database C:\\Prog\\Vetrix.cfg Set [Split code] ==>> DeCached from write cache "
+            "[7] value already recorded\r\n"
+            "Database [C:\\Prog\\Vetrix.cfg] ==>> allocated swap "
+            "[C:\\Prog\\DSP.Prog.Vetrix.cfg.TMP]\r\n"
+            "Database C:\\Prog\\Vetrix.cfg serial 1 Set [Cross], [Everything]\r\n"
+            " Methods: Overwriting existant. Doesn't fit in or is empty (using standard "
+            "method). \r\n Swap serial 2 Set\r\n Bytes inscribed 0\r\n");
+}
+
+}  // namespace
+}  // namespace kav::window
