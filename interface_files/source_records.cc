@@ -25,12 +25,14 @@ SourceRecord ParseSourceRecord(const std::string& text, const LocalIdSource& loc
   }
   const size_t line_end = text.find(kCrLf);
   const size_t equals = text.find('=');
-  if (line_end == std::string::npos || (equals != std::string::npos && equals > line_end)) {
+  if (line_end == std::string::npos ||
+      (equals != std::string::npos && equals > line_end)) {
     throw Error(ErrorKind::kInvalidArgument, "not a source record: " + text);
   }
   const size_t source_start = equals == std::string::npos ? 0 : equals + 1;
   SourceRecord record;
-  record.Source = Trim(std::string_view(text).substr(source_start, line_end - source_start));
+  record.Source =
+      Trim(std::string_view(text).substr(source_start, line_end - source_start));
   std::string body = Trim(std::string_view(text).substr(line_end + kCrLf.size()));
   if (body.starts_with(kCrLf)) body.erase(0, kCrLf.size());
   if (body.ends_with(kCrLf)) body.erase(body.size() - kCrLf.size());

@@ -19,7 +19,8 @@ constexpr double kYieldPause = 0.01;
 
 std::string Status::RetrieveInfo(const std::string& app, const std::string& fact) {
   const std::string value = Read(app + " " + fact);
-  Log("Retrieved additional information (" + fact + ") for [" + app + "]: [" + value + "]");
+  Log("Retrieved additional information (" + fact + ") for [" + app + "]: [" + value +
+      "]");
   return value;
 }
 

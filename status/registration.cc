@@ -43,8 +43,9 @@ void Status::RegisterApplication(const std::string& app) {
     if (ToUpper(Trim(running)) == "YES") return;
     Log("Registration was unsuccesfull [" + running + "]. Retrying...");
     if (attempt == kRegisterAttempts) {
-      throw Error(ErrorKind::kTimeout, app + ": the running mark did not read back after " +
-                                           std::to_string(kRegisterAttempts) + " attempts");
+      throw Error(ErrorKind::kTimeout,
+                  app + ": the running mark did not read back after " +
+                      std::to_string(kRegisterAttempts) + " attempts");
     }
   }
 }

@@ -48,8 +48,9 @@ void Status::WaitForRepair() {
     }
     if (++ticks == kRepairWaitTicks) {
       Log("Gave up waiting for Fexor after 10 minutes");
-      throw Error(ErrorKind::kTimeout, std::string(kRepairProgram) +
-                                           ": the STATUS databank was not repaired in time");
+      throw Error(
+          ErrorKind::kTimeout,
+          std::string(kRepairProgram) + ": the STATUS databank was not repaired in time");
     }
   }
 }

@@ -24,7 +24,7 @@ namespace kav {
 
 // The repair program and the size check's limits.
 inline constexpr const char* kRepairProgram = "Fexor";
-inline constexpr int64_t kStatusSizeLimit = 30 * 1024;    // repaired above this
+inline constexpr int64_t kStatusSizeLimit = 30 * 1024;     // repaired above this
 inline constexpr int64_t kStatusRepairedSize = 50 * 1024;  // the wait ends below this
 inline constexpr int32_t kRepairWindowState = 6;           // minimised, no focus
 // The bounds of the waits and retries, in ticks of the clock (seconds).

@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kQueue = "C:\\Data\\queue.txt";
 constexpr const char* kBanner = "--- Entry by ZOP Default on 12-13-2026 10:00:00.5\r\n";
-constexpr const char* kText = "a message of some sixty bytes, as programs pass them around";
+constexpr const char* kText =
+    "a message of some sixty bytes, as programs pass them around";
 
 // Drive C: on a fresh temporary folder with the interface files set up.
 class Bench {

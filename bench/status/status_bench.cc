@@ -27,7 +27,8 @@ class Bench {
         (std::filesystem::temp_directory_path() / "kav-bench-XXXXXX").string();
     if (::mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp");
     base_ = base;
-    for (const char* dir : {"Prog", "Tmp"}) std::filesystem::create_directories(base_ + "/" + dir);
+    for (const char* dir : {"Prog", "Tmp"})
+      std::filesystem::create_directories(base_ + "/" + dir);
     std::ofstream(base_ + "/FileLoc", std::ios::binary)
         << "Temporary path=C:\\Tmp\r\nSTATUS=C:\\Tmp\\STATUS\r\n";
     Reset();
@@ -72,7 +73,8 @@ class Bench {
 void BM_IsRunningFromTheCache(benchmark::State& state) {
   Bench bench(1000);
   bench.status().IsRunning("Application 500");  // fills the read cache
-  for (auto _ : state) benchmark::DoNotOptimize(bench.status().IsRunning("Application 500"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(bench.status().IsRunning("Application 500"));
 }
 BENCHMARK(BM_IsRunningFromTheCache);
 

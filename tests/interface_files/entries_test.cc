@@ -13,7 +13,8 @@ TEST_F(InterfaceEntries, WriteReadDeleteWithTheirLogLines) {
   env.ScriptRandom({0.5, 0.6});
   files.WriteEntry("queue.txt", "A");
   files.WriteEntry("queue.txt", "B");
-  EXPECT_EQ(env.ReadFile(kQueue), std::string(kBanner) + "\r\nA\r\n" + kBanner + "\r\nB\r\n");
+  EXPECT_EQ(env.ReadFile(kQueue),
+            std::string(kBanner) + "\r\nA\r\n" + kBanner + "\r\nB\r\n");
   EXPECT_EQ(files.ReadTopEntry("queue.txt"), "A\r\n");
   files.DeleteTopEntry("queue.txt");
   EXPECT_EQ(env.ReadFile(kQueue), std::string(kBanner) + "\r\nB\r\n");
@@ -57,7 +58,8 @@ TEST_F(InterfaceEntries, TheSeparatorRule) {
     std::string after_delete;
   } cases[] = {
       {"a text line starting with --- cuts the entry",
-       std::string(kBanner) + "\r\none\r\n---two\r\nthree\r\n", "one\r\n", "---two\r\nthree\r\n"},
+       std::string(kBanner) + "\r\none\r\n---two\r\nthree\r\n", "one\r\n",
+       "---two\r\nthree\r\n"},
       {"lines before the first separator belong to the top entry",
        std::string("stray\r\n") + kBanner + "\r\nA\r\n" + kBanner + "\r\nB\r\n",
        "stray\r\nA\r\n", std::string(kBanner) + "\r\nB\r\n"},
@@ -120,7 +122,8 @@ TEST_F(InterfaceEntries, FreeSwapNameCountsInHexOnTakenNames) {
   EXPECT_EQ(files.FreeSwapName(kQueue), "C:\\Tmp\\ZOP.queue.txt.A.0.TMP");
   // The name as the file system gives it; a missing file's name as written.
   env.ScriptRandom({1.0 - 1e-9});
-  EXPECT_EQ(files.FreeSwapName("C:\\Prog\\QUEUE.TXT"), "C:\\Tmp\\ZOP.queue.txt.1.FFF.TMP");
+  EXPECT_EQ(files.FreeSwapName("C:\\Prog\\QUEUE.TXT"),
+            "C:\\Tmp\\ZOP.queue.txt.1.FFF.TMP");
   env.ScriptRandom({0.25});
   EXPECT_EQ(files.FreeSwapName("C:\\Prog\\Other.q"), "C:\\Tmp\\ZOP.Other.q.1.400.TMP");
 }
@@ -172,7 +175,8 @@ TEST_F(InterfaceEntries, AFileCutAtEveryLengthReadsWholeEntriesOrALastPartOne) {
     files.DeleteTopEntry("queue.txt");
     const std::string rest = env.ReadFile(kQueue);
     EXPECT_TRUE(cut.ends_with(rest) || cut.ends_with(rest.substr(0, rest.size() - 2)));
-    EXPECT_EQ(files.ListEntries("queue.txt").size(), entries.empty() ? 0 : entries.size() - 1);
+    EXPECT_EQ(files.ListEntries("queue.txt").size(),
+              entries.empty() ? 0 : entries.size() - 1);
   }
   EXPECT_TRUE(Swaps().empty());
 }

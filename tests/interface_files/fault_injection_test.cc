@@ -51,14 +51,17 @@ struct Stage {
   }
 
   std::vector<std::string> Queue() const {
-    return env.Exists(kQueue) ? EntriesOf(env.ReadFile(kQueue)) : std::vector<std::string>{};
+    return env.Exists(kQueue) ? EntriesOf(env.ReadFile(kQueue))
+                              : std::vector<std::string>{};
   }
   // Entries of every swap left in C:\Tmp.
   std::vector<std::string> InSwaps() const {
     std::vector<std::string> entries;
-    for (const auto& file : std::filesystem::directory_iterator(env.HostPath("C:\\Tmp"))) {
+    for (const auto& file :
+         std::filesystem::directory_iterator(env.HostPath("C:\\Tmp"))) {
       if (file.path().filename().string().rfind("ZOP.", 0) != 0) continue;
-      for (auto& e : EntriesOf(env.ReadFile("C:\\Tmp\\" + file.path().filename().string()))) {
+      for (auto& e :
+           EntriesOf(env.ReadFile("C:\\Tmp\\" + file.path().filename().string()))) {
         entries.push_back(e);
       }
     }
@@ -70,7 +73,8 @@ struct Scenario {
   const char* what;
   std::function<void(InterfaceFiles&)> run;
   // Checks what a failed run left; `trace` names the fault.
-  std::function<void(const Stage&, bool persistent, bool cut_write, const std::string& trace)>
+  std::function<void(const Stage&, bool persistent, bool cut_write,
+                     const std::string& trace)>
       check;
 };
 
@@ -82,7 +86,8 @@ void CheckWrite(const Stage& stage, bool, bool cut_write, const std::string& tra
   const std::string now = stage.env.ReadFile(kQueue);
   ASSERT_TRUE(now.starts_with(before)) << trace;
   const std::string added = now.substr(before.size());
-  EXPECT_TRUE(added.empty() || added == written || (cut_write && written.starts_with(added)))
+  EXPECT_TRUE(added.empty() || added == written ||
+              (cut_write && written.starts_with(added)))
       << trace << ": " << added;
   EXPECT_TRUE(stage.InSwaps().empty()) << trace;
 }
@@ -109,7 +114,8 @@ void CheckDelete(const Stage& stage, bool persistent, bool, const std::string& t
 
 TEST(InterfaceFaults, EveryFileStepOfWriteAndDelete) {
   const Scenario scenarios[] = {
-      {"WriteEntry", [](InterfaceFiles& f) { f.WriteEntry("queue.txt", "new"); }, CheckWrite},
+      {"WriteEntry", [](InterfaceFiles& f) { f.WriteEntry("queue.txt", "new"); },
+       CheckWrite},
       {"DeleteTopEntry", [](InterfaceFiles& f) { f.DeleteTopEntry("queue.txt"); },
        CheckDelete},
   };
@@ -144,7 +150,8 @@ TEST(InterfaceFaults, EveryFileStepOfWriteAndDelete) {
             if (op != FileOp::kWrite) continue;
             for (int64_t landing : kLandings) {
               Stage stage(logging);
-              stage.env.faults().FailWriteAt(nth, landing, ErrorKind::kIoError, persistent);
+              stage.env.faults().FailWriteAt(nth, landing, ErrorKind::kIoError,
+                                             persistent);
               run_failing(stage, persistent, true,
                           trace + ", landing " + std::to_string(landing));
             }
@@ -198,8 +205,9 @@ TEST(InterfaceFaults, EntriesAppendedToTheSwapWhileCopyingAreCarriedOver) {
     late->Close();
   });
   files.DeleteTopEntry("queue.txt");
-  EXPECT_EQ(stage.Queue(), (std::vector<std::string>{kEntries[1], kEntries[2],
-                                                     std::string(kBanner) + "\r\nlate\r\n"}));
+  EXPECT_EQ(stage.Queue(),
+            (std::vector<std::string>{kEntries[1], kEntries[2],
+                                      std::string(kBanner) + "\r\nlate\r\n"}));
   EXPECT_TRUE(written);
   EXPECT_TRUE(stage.InSwaps().empty());
 }

@@ -19,7 +19,8 @@ namespace kav::testing {
 
 inline constexpr const char* kZopLog = "C:\\Prog\\ZOP_use.log";
 inline constexpr const char* kQueue = "C:\\Prog\\queue.txt";
-inline constexpr const char* kBanner = "--- Entry by ZOP Default on 12-11-2024 22:17:05.25";
+inline constexpr const char* kBanner =
+    "--- Entry by ZOP Default on 12-11-2024 22:17:05.25";
 
 class InterfaceFilesTest : public ::testing::Test {
  protected:
@@ -54,7 +55,8 @@ class InterfaceFilesTest : public ::testing::Test {
   // The files in C:\Tmp whose name starts with "ZOP.".
   std::vector<std::string> Swaps() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(env.HostPath("C:\\Tmp"))) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(env.HostPath("C:\\Tmp"))) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("ZOP.", 0) == 0) names.push_back(name);
     }

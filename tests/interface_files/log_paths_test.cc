@@ -16,7 +16,8 @@ TEST_F(InterfaceLog, WriteLogNamesAndLines) {
     const char* file;
     const char* line;
   } cases[] = {
-      {"STATUS.log", "Located", "C:\\Prog\\STATUS.log", "12-11-2024 22:17:05.25| Located\r\n"},
+      {"STATUS.log", "Located", "C:\\Prog\\STATUS.log",
+       "12-11-2024 22:17:05.25| Located\r\n"},
       {"ZOP_use.log", "x", "C:\\Prog\\ZOP_use.log", "12-11-2024 22:17:05.25| x\r\n"},
       {"D:\\logs\\run", "r", "D:\\logs\\run.log", "12-11-2024 22:17:05.25| r\r\n"},
       {"D:\\logs\\run.txt", "t", "D:\\logs\\run.txt", "12-11-2024 22:17:05.25| t\r\n"},

@@ -53,8 +53,9 @@ int Take(kav::Env& env, kav::InterfaceFiles& files, const std::string& name,
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "write" && argc == 5) || (mode == "take" && argc == 4))) {
-    std::fprintf(stderr,
-                 "usage: interface_queue_worker write NAME TAG COUNT | take NAME STOPFILE\n");
+    std::fprintf(
+        stderr,
+        "usage: interface_queue_worker write NAME TAG COUNT | take NAME STOPFILE\n");
     return 2;
   }
   auto env = kav::HostEnvForThisProgram();

@@ -15,13 +15,26 @@ TEST_F(InterfaceSetUp, TempDirFromTheMasterDatabankOrTheEnvironment) {
     const char* temp_dir;
     const char* master_after;
   } cases[] = {
-      {"master", "Temporary path=D:\\T\r\n", {{"TEMP", "C:\\Env"}}, "D:\\T",
+      {"master",
+       "Temporary path=D:\\T\r\n",
+       {{"TEMP", "C:\\Env"}},
+       "D:\\T",
        "Temporary path=D:\\T\r\n"},
-      {"KAV", "", {{"KAV", "C:\\K"}, {"TEMP", "C:\\Env"}}, "C:\\K",
+      {"KAV",
+       "",
+       {{"KAV", "C:\\K"}, {"TEMP", "C:\\Env"}},
+       "C:\\K",
        "Temporary path=C:\\K\r\n"},
-      {"TEMP", "", {{"TEMP", "C:\\Env"}, {"TMP", "C:\\Tm"}}, "C:\\Env",
+      {"TEMP",
+       "",
+       {{"TEMP", "C:\\Env"}, {"TMP", "C:\\Tm"}},
+       "C:\\Env",
        "Temporary path=C:\\Env\r\n"},
-      {"TMP", "", {{"KAV", ""}, {"TMP", "C:\\Tm"}}, "C:\\Tm", "Temporary path=C:\\Tm\r\n"},
+      {"TMP",
+       "",
+       {{"KAV", ""}, {"TMP", "C:\\Tm"}},
+       "C:\\Tm",
+       "Temporary path=C:\\Tm\r\n"},
       {"program folder", "", {}, "C:\\Prog", "Temporary path=C:\\Prog\r\n"},
   };
   for (const auto& c : cases) {

@@ -70,7 +70,8 @@ TEST(SourceRecords, Parse) {
 
 TEST(SourceRecords, ParseOfWhatMakeGaveRoundTrips) {
   LocalId local;
-  const std::string record = MakeSourceRecord(" 10.0.0.7 ", " body\r\nline ", local.source());
+  const std::string record =
+      MakeSourceRecord(" 10.0.0.7 ", " body\r\nline ", local.source());
   const SourceRecord parsed = ParseSourceRecord(record, local.source());
   EXPECT_EQ(parsed.Source, "10.0.0.7");
   EXPECT_EQ(parsed.Body, "body\r\nline");

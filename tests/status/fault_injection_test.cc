@@ -33,7 +33,8 @@ TEST(StatusFaults, EveryFileStepPassesItsErrorOn) {
   const std::pair<const char*, std::function<void(Status&)>> operations[] = {
       {"LocateStatusDatabank", [](Status& s) { s.LocateStatusDatabank(); }},
       {"RegisterApplication", [](Status& s) { s.RegisterApplication("R"); }},
-      {"RegisterInfo", [](Status& s) { s.RegisterInfo("R", "Colour", "a longer value"); }},
+      {"RegisterInfo",
+       [](Status& s) { s.RegisterInfo("R", "Colour", "a longer value"); }},
       {"UnregisterApplication", [](Status& s) { s.UnregisterApplication("R"); }},
       {"IsRunning", [](Status& s) { s.IsRunning("R"); }},
       {"RetrievePulse", [](Status& s) { s.RetrievePulse(); }},

@@ -13,10 +13,14 @@ TEST_F(StatusQueries, RunningAndInstalledMarks) {
     bool running;
     bool installed;
   } cases[] = {
-      {"A running=Yes", true, false},  {"A running=YES", true, false},
-      {"A running=  yes  ", true, false}, {"A running=No", false, false},
-      {"A running=Y", false, false},   {"A running=", false, false},
-      {"", false, false},              {"A path=C:\\A.EXE", false, true},
+      {"A running=Yes", true, false},
+      {"A running=YES", true, false},
+      {"A running=  yes  ", true, false},
+      {"A running=No", false, false},
+      {"A running=Y", false, false},
+      {"A running=", false, false},
+      {"", false, false},
+      {"A path=C:\\A.EXE", false, true},
       {"A path=   ", false, false},
   };
   for (const auto& c : cases) {
@@ -26,11 +30,10 @@ TEST_F(StatusQueries, RunningAndInstalledMarks) {
     SetUpStatus();
     EXPECT_EQ(status.IsRunning("A"), c.running);
     EXPECT_EQ(status.IsInstalled("A"), c.installed);
-    EXPECT_EQ(LogMessages(),
-              (Lines{std::string("Determined if [A] is running as [") +
-                         (c.running ? "True" : "False") + "]",
-                     std::string("Determined if [A] is installed as [") +
-                         (c.installed ? "True" : "False") + "]"}));
+    EXPECT_EQ(LogMessages(), (Lines{std::string("Determined if [A] is running as [") +
+                                        (c.running ? "True" : "False") + "]",
+                                    std::string("Determined if [A] is installed as [") +
+                                        (c.installed ? "True" : "False") + "]"}));
   }
 }
 
@@ -72,7 +75,8 @@ TEST_F(StatusQueries, Pulse) {
     db.ClearCaches();
     SetUpStatus();
     EXPECT_EQ(status.RetrievePulse(), c.pulse);
-    EXPECT_EQ(LogMessages(), Lines{std::string("Retrieved KAV Pulse as [") + c.shown + "]"});
+    EXPECT_EQ(LogMessages(),
+              Lines{std::string("Retrieved KAV Pulse as [") + c.shown + "]"});
     db.ClearCaches();
     EXPECT_EQ(db.Query(kStatus, "Pulse"), c.stores_default ? "1000" : Trim(c.stored));
   }
@@ -117,12 +121,12 @@ TEST_F(StatusQueries, EnsureRunningWhenNotInstalledOrAlreadyRunning) {
   status.EnsureRunning("N", 1);
   status.EnsureRunning("R", 1);
   EXPECT_TRUE(env.starts().empty());
-  EXPECT_EQ(LogMessages(), (Lines{"Supposed to make sure [N] is running...",
-                                  "Determined if [N] is installed as [False]",
-                                  " App not installed",
-                                  "Supposed to make sure [R] is running...",
-                                  "Determined if [R] is installed as [True]",
-                                  "Determined if [R] is running as [True]", " App now running!"}));
+  EXPECT_EQ(LogMessages(),
+            (Lines{"Supposed to make sure [N] is running...",
+                   "Determined if [N] is installed as [False]", " App not installed",
+                   "Supposed to make sure [R] is running...",
+                   "Determined if [R] is installed as [True]",
+                   "Determined if [R] is running as [True]", " App now running!"}));
 }
 
 TEST_F(StatusQueries, EnsureRunningWaitsUntilTheProgramRegisters) {

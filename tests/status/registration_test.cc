@@ -20,11 +20,12 @@ TEST_F(StatusRegistration, RegisterInfoUnregisterWithTheirKeysAndLines) {
   status.UnregisterApplication("Vetrix");
   db.ClearCaches();
   EXPECT_EQ(db.Query(kStatus, "Vetrix running"), "No");
-  EXPECT_EQ(LogMessages(),
-            (Lines{"Registered application [Vetrix] at [C:\\Prog\\Vetrix.EXE]",
-                   "Registered additional information (ID) for [Vetrix]: [KAV True Vetrix "
-                   "Algorithm v100]",
-                   "Unregistered application [Vetrix]"}));
+  EXPECT_EQ(
+      LogMessages(),
+      (Lines{"Registered application [Vetrix] at [C:\\Prog\\Vetrix.EXE]",
+             "Registered additional information (ID) for [Vetrix]: [KAV True Vetrix "
+             "Algorithm v100]",
+             "Unregistered application [Vetrix]"}));
 }
 
 TEST_F(StatusRegistration, KeysKeepTheNameAsPassed) {
@@ -46,10 +47,12 @@ TEST_F(StatusRegistration, LocatesTheDatabankFirst) {
   status.StartStatusLog(false);
   status.RegisterApplication("Vetrix");
   EXPECT_EQ(status.StatusDatabank(), kStatus);
-  EXPECT_EQ(env.ReadFile("C:\\FileLoc"), "Temporary path=C:\\Tmp\r\nSTATUS=C:\\Tmp\\STATUS\r\n");
-  EXPECT_EQ(LogMessages(), (Lines{"Located STATUS databank in [C:\\Tmp\\STATUS]",
-                                  "Determined if [Fexor] is installed as [False]", "",
-                                  "Registered application [Vetrix] at [C:\\Prog\\Vetrix.EXE]"}));
+  EXPECT_EQ(env.ReadFile("C:\\FileLoc"),
+            "Temporary path=C:\\Tmp\r\nSTATUS=C:\\Tmp\\STATUS\r\n");
+  EXPECT_EQ(LogMessages(),
+            (Lines{"Located STATUS databank in [C:\\Tmp\\STATUS]",
+                   "Determined if [Fexor] is installed as [False]", "",
+                   "Registered application [Vetrix] at [C:\\Prog\\Vetrix.EXE]"}));
 }
 
 TEST_F(StatusRegistration, StartStatusLogAsStartUpDoes) {

@@ -69,26 +69,28 @@ TEST_F(StatusSizeCheck, AnOverSizeStartUpInItsOrder) {
   status.LocateStatusDatabank();
   ASSERT_EQ(env.message_boxes().size(), 1u);
   EXPECT_EQ(env.message_boxes()[0].first, "KAV STATUS subsystem");
-  EXPECT_EQ(env.message_boxes()[0].second,
-            "The STATUS databank size has been determined to be too big (over 30k), which "
-            "would otherwise cause this application to stop responding. \r\n\r\nThis "
-            "application will now wait until the error is repaired and then resume "
-            "loading.\r\n\r\nPress OK to begin.");
+  EXPECT_EQ(
+      env.message_boxes()[0].second,
+      "The STATUS databank size has been determined to be too big (over 30k), which "
+      "would otherwise cause this application to stop responding. \r\n\r\nThis "
+      "application will now wait until the error is repaired and then resume "
+      "loading.\r\n\r\nPress OK to begin.");
   ASSERT_EQ(env.starts().size(), 1u);
   EXPECT_EQ(env.starts()[0].command_line, "C:\\Fexor\\Fexor.EXE");
   EXPECT_EQ(env.starts()[0].show, 6);
   const Lines log = LogMessages(false);
-  const Lines head = {"Located STATUS databank in [C:\\Tmp\\STATUS]",
-                      "Determined if [Fexor] is installed as [True]",
-                      "Databank size [40000]",
-                      "Problem. Starting Fexor program.",
-                      "Supposed to make sure [Fexor] is running...",
-                      "Determined if [Fexor] is installed as [True]",
-                      "Determined if [Fexor] is running as [False]",
-                      " App found not to be running",
-                      "Running application [Fexor] (path is [C:\\Fexor\\Fexor.EXE]) in state [6]",
-                      "Determined if [Fexor] is running as [False]",
-                      " App not yet running, waiting..."};
+  const Lines head = {
+      "Located STATUS databank in [C:\\Tmp\\STATUS]",
+      "Determined if [Fexor] is installed as [True]",
+      "Databank size [40000]",
+      "Problem. Starting Fexor program.",
+      "Supposed to make sure [Fexor] is running...",
+      "Determined if [Fexor] is installed as [True]",
+      "Determined if [Fexor] is running as [False]",
+      " App found not to be running",
+      "Running application [Fexor] (path is [C:\\Fexor\\Fexor.EXE]) in state [6]",
+      "Determined if [Fexor] is running as [False]",
+      " App not yet running, waiting..."};
   ASSERT_GT(log.size(), head.size());
   EXPECT_EQ(Lines(log.begin(), log.begin() + head.size()), head);
   // The waits, then the end.
@@ -102,7 +104,8 @@ TEST_F(StatusSizeCheck, AnOverSizeStartUpInItsOrder) {
   // Between: "Waiting..." each tick, with the running look only once the
   // databank is small enough (it is 40,000 bytes until the repair).
   for (auto line = now_running + 1; line != log.end() - 4; ++line) {
-    EXPECT_TRUE(*line == "Waiting..." || *line == "Determined if [Fexor] is running as [True]")
+    EXPECT_TRUE(*line == "Waiting..." ||
+                *line == "Determined if [Fexor] is running as [True]")
         << *line;
   }
 }

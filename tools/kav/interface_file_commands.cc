@@ -14,70 +14,87 @@ InterfaceFiles& Files(Services& s) { return s.interface_files(); }
 }  // namespace
 
 void AddInterfaceFileCommands(std::vector<Command>& commands) {
-  const Argument name{"NAME"}, path{"PATH"}, message{"MESSAGE", true},
-      line{"LINE", true}, text{"TEXT", true};
+  const Argument name{"NAME"}, path{"PATH"}, message{"MESSAGE", true}, line{"LINE", true},
+      text{"TEXT", true};
   const std::vector<Command> interface_files = {
-      {"WriteLog", {name, message},
+      {"WriteLog",
+       {name, message},
        Does([](Services& s, const Arguments& a) { Files(s).WriteLog(a[0], a[1]); }),
        "appends a time-stamped line to the log NAME"},
-      {"AppendLine", {path, line},
+      {"AppendLine",
+       {path, line},
        Does([](Services& s, const Arguments& a) { Files(s).AppendLine(a[0], a[1]); }),
        "appends LINE and CR LF to a file"},
-      {"ResolveInterfacePath", {name},
+      {"ResolveInterfacePath",
+       {name},
        [](Services& s, const Arguments& a) {
          return Text(Files(s).ResolveInterfacePath(a[0]));
        },
        "the full path of an interface file"},
-      {"StartInterfaceLog", {{"ROTATE"}},
+      {"StartInterfaceLog",
+       {{"ROTATE"}},
        Does([](Services& s, const Arguments& a) {
          Files(s).StartInterfaceLog(ParseTruth(a[0]));
        }),
        "starts ZOP_use.log (ROTATE: True or False)"},
-      {"InitInterfaceFiles", {},
+      {"InitInterfaceFiles",
+       {},
        Does([](Services& s, const Arguments&) { Files(s).InitInterfaceFiles(); }),
        "finds the interface files' temporary folder"},
-      {"WriteEntry", {name, text},
+      {"WriteEntry",
+       {name, text},
        Does([](Services& s, const Arguments& a) { Files(s).WriteEntry(a[0], a[1]); }),
        "appends an entry to a queue file"},
-      {"ReadTopEntry", {name},
+      {"ReadTopEntry",
+       {name},
        [](Services& s, const Arguments& a) { return Text(Files(s).ReadTopEntry(a[0])); },
        "the top entry's lines, each ending in CR LF"},
-      {"DeleteTopEntry", {name},
+      {"DeleteTopEntry",
+       {name},
        Does([](Services& s, const Arguments& a) { Files(s).DeleteTopEntry(a[0]); }),
        "removes the top entry"},
-      {"FreeSwapName", {path},
+      {"FreeSwapName",
+       {path},
        [](Services& s, const Arguments& a) { return Text(Files(s).FreeSwapName(a[0])); },
        "a swap path for a queue file that no file has"},
-      {"CleanEntryText", {text},
+      {"CleanEntryText",
+       {text},
        [](Services&, const Arguments& a) { return Text(CleanEntryText(a[0])); },
        "TEXT without its outer CR LF and spaces"},
-      {"MakeSourceRecord", {{"SOURCE", true}, {"BODY", true}},
+      {"MakeSourceRecord",
+       {{"SOURCE", true}, {"BODY", true}},
        [](Services& s, const Arguments& a) {
          return Text(MakeSourceRecord(a[0], a[1], [&s] { return s.LocalId(); }));
        },
        "a record of BODY from SOURCE (blank: the local ID)"},
-      {"ParseSourceRecord", {text},
+      {"ParseSourceRecord",
+       {text},
        [](Services& s, const Arguments& a) {
-         const SourceRecord record = ParseSourceRecord(a[0], [&s] { return s.LocalId(); });
+         const SourceRecord record =
+             ParseSourceRecord(a[0], [&s] { return s.LocalId(); });
          return Texts(record.Source, record.Body);
        },
        "the source and the body of a record"},
-      {"queue write", {name, text},
+      {"queue write",
+       {name, text},
        Does([](Services& s, const Arguments& a) { Files(s).WriteEntry(a[0], a[1]); }),
        "as WriteEntry"},
-      {"queue read", {name},
+      {"queue read",
+       {name},
        [](Services& s, const Arguments& a) {
          return Text(CleanEntryText(Files(s).ReadTopEntry(a[0])));
        },
        "the top entry, cleaned"},
-      {"queue take", {name},
+      {"queue take",
+       {name},
        [](Services& s, const Arguments& a) {
          const std::string entry = Files(s).ReadTopEntry(a[0]);
          Files(s).DeleteTopEntry(a[0]);
          return Text(CleanEntryText(entry));
        },
        "the top entry, cleaned, and removes it"},
-      {"queue list", {name},
+      {"queue list",
+       {name},
        [](Services& s, const Arguments& a) {
          Answer lines;
          for (const std::string& entry : Files(s).ListEntries(a[0])) {

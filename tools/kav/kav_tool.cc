@@ -94,8 +94,8 @@ Outcome RunLine(workbench::Services& services, const std::string& line) {
   const size_t count = used + command->arguments.size();
   std::vector<std::string> fields = SplitFields(line, count);
   // A command without arguments leaves the rest of the line in its name.
-  const std::string name = used == 2 && fields.size() > 1 ? fields[0] + " " + fields[1]
-                                                          : fields[0];
+  const std::string name =
+      used == 2 && fields.size() > 1 ? fields[0] + " " + fields[1] : fields[0];
   if (fields.size() != count || name != command->name) {
     return Fail("usage", "expected: " + Synopsis(*command));
   }
@@ -139,7 +139,8 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
   // No window here: a message box is told on standard error, and nobody waits.
   env.SetMessageBoxHandler([&err](const std::string& title, const std::string& text) {
     std::string lines = text;
-    for (size_t at; (at = lines.find("\r\n")) != std::string::npos;) lines.replace(at, 2, "\n");
+    for (size_t at; (at = lines.find("\r\n")) != std::string::npos;)
+      lines.replace(at, 2, "\n");
     err << title << "\n" << lines << "\n";
   });
   workbench::Services services(env);

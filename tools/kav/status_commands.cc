@@ -13,7 +13,8 @@ using workbench::Services;
 Status& Registry(Services& s) { return s.status(); }
 
 // The applications that ever registered: keys "<app> running", in file order.
-std::vector<std::string> Applications(Services& s, const std::vector<DatabankEntry>& entries) {
+std::vector<std::string> Applications(Services& s,
+                                      const std::vector<DatabankEntry>& entries) {
   std::vector<std::string> apps;
   const std::string suffix = " running";
   for (const DatabankEntry& entry : entries) {
@@ -42,8 +43,8 @@ Answer Table(Services& s, const Arguments&) {
   Answer lines = {"application\trunning\tlast login\tpath"};
   for (const std::string& app : Applications(s, entries)) {
     lines.push_back(app + "\t" + value(app + " running") + "\t" +
-                    value(app + " last login date") + " " + value(app + " last login time") +
-                    "\t" + value(app + " path"));
+                    value(app + " last login date") + " " +
+                    value(app + " last login time") + "\t" + value(app + " path"));
   }
   return lines;
 }
@@ -65,55 +66,78 @@ Answer Facts(Services& s, const Arguments& a) {
 void AddStatusCommands(std::vector<Command>& commands) {
   const Argument app{"APP"}, fact{"FACT"}, value{"VALUE"}, state{"STATE"};
   const std::vector<Command> status = {
-      {"StartStatusLog", {{"ROTATE"}},
+      {"StartStatusLog",
+       {{"ROTATE"}},
        Does([](Services& s, const Arguments& a) {
          Registry(s).StartStatusLog(ParseTruth(a[0]));
        }),
        "starts STATUS.log (ROTATE: True or False)"},
-      {"LocateStatusDatabank", {},
+      {"LocateStatusDatabank",
+       {},
        Does([](Services& s, const Arguments&) { Registry(s).LocateStatusDatabank(); }),
        "finds the STATUS databank and checks its size"},
-      {"RegisterApplication", {app},
-       Does([](Services& s, const Arguments& a) { Registry(s).RegisterApplication(a[0]); }),
+      {"RegisterApplication",
+       {app},
+       Does([](Services& s, const Arguments& a) {
+         Registry(s).RegisterApplication(a[0]);
+       }),
        "records APP as running, with its login time and path"},
-      {"RegisterInfo", {app, fact, value},
+      {"RegisterInfo",
+       {app, fact, value},
        Does([](Services& s, const Arguments& a) {
          Registry(s).RegisterInfo(a[0], a[1], a[2]);
        }),
        "records one fact of APP"},
-      {"UnregisterApplication", {app},
-       Does([](Services& s, const Arguments& a) { Registry(s).UnregisterApplication(a[0]); }),
+      {"UnregisterApplication",
+       {app},
+       Does([](Services& s, const Arguments& a) {
+         Registry(s).UnregisterApplication(a[0]);
+       }),
        "records APP as no longer running"},
-      {"RetrieveInfo", {app, fact},
-       [](Services& s, const Arguments& a) { return Text(Registry(s).RetrieveInfo(a[0], a[1])); },
+      {"RetrieveInfo",
+       {app, fact},
+       [](Services& s, const Arguments& a) {
+         return Text(Registry(s).RetrieveInfo(a[0], a[1]));
+       },
        "one fact of APP"},
-      {"RetrieveLocalID", {},
+      {"RetrieveLocalID",
+       {},
        [](Services& s, const Arguments&) { return Text(Registry(s).RetrieveLocalID()); },
        "the machine's local ID"},
-      {"RetrievePulse", {},
+      {"RetrievePulse",
+       {},
        [](Services& s, const Arguments&) { return Number(Registry(s).RetrievePulse()); },
        "the pulse (1000 stored when missing)"},
-      {"IsRunning", {app},
+      {"IsRunning",
+       {app},
        [](Services& s, const Arguments& a) { return Truth(Registry(s).IsRunning(a[0])); },
        "whether APP is recorded as running"},
-      {"IsInstalled", {app},
-       [](Services& s, const Arguments& a) { return Truth(Registry(s).IsInstalled(a[0])); },
+      {"IsInstalled",
+       {app},
+       [](Services& s, const Arguments& a) {
+         return Truth(Registry(s).IsInstalled(a[0]));
+       },
        "whether APP has a program path"},
-      {"RunPath", {app},
+      {"RunPath",
+       {app},
        [](Services& s, const Arguments& a) { return Text(Registry(s).RunPath(a[0])); },
        "APP's program path"},
-      {"RunDate", {app},
+      {"RunDate",
+       {app},
        [](Services& s, const Arguments& a) { return Text(Registry(s).RunDate(a[0])); },
        "APP's last login date"},
-      {"RunTime", {app},
+      {"RunTime",
+       {app},
        [](Services& s, const Arguments& a) { return Text(Registry(s).RunTime(a[0])); },
        "APP's last login time"},
-      {"RunApplication", {app, state},
+      {"RunApplication",
+       {app, state},
        Does([](Services& s, const Arguments& a) {
          Registry(s).RunApplication(a[0], ParseWholeNumber(a[1]));
        }),
        "starts APP (STATE: a Windows show-window code)"},
-      {"EnsureRunning", {app, state},
+      {"EnsureRunning",
+       {app, state},
        Does([](Services& s, const Arguments& a) {
          Registry(s).EnsureRunning(a[0], ParseWholeNumber(a[1]));
        }),

@@ -1,6 +1,7 @@
 // The framework services of one program, built on one Env and wired as the
-// program needs them: the databank, the interface files and STATUS. main(), the tools and the end-to-end tests build them here, so that
-// every one of them runs the same services the same way. Qt-free.
+// program needs them: the databank, the interface files and STATUS. main(), the tools and
+// the end-to-end tests build them here, so that every one of them runs the same services
+// the same way. Qt-free.
 //
 // The services must not outlive the Env; one thread uses them.
 #ifndef WORKBENCH_CORE_SERVICES_H_
@@ -31,9 +32,9 @@ class Services {
   // The machine's local ID, as source records need it.
   std::string LocalId() { return status_.RetrieveLocalID(); }
 
-  // Starts the three logs as the program's start-up does (steps 1 to 3): "Database_IO.log"
-  // and "ZOP_use.log" rotated, "STATUS.log" deleted. Each start runs on its
-  // own; `failed` hears the error of each one that fails, in order.
+  // Starts the three logs as the program's start-up does (steps 1 to 3):
+  // "Database_IO.log" and "ZOP_use.log" rotated, "STATUS.log" deleted. Each start runs on
+  // its own; `failed` hears the error of each one that fails, in order.
   void StartLogs(const std::function<void(const Error&)>& failed);
 
  private:

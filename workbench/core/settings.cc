@@ -30,7 +30,8 @@ void Settings::Load(ProgramView& view) {
     const int32_t state =
         RoundToInt32(NumericValue(databank_.Query(config_databank_, "Window state")));
     if (state < 0 || state > 2) {
-      throw Error(ErrorKind::kInvalidArgument, "not a window state: " + std::to_string(state));
+      throw Error(ErrorKind::kInvalidArgument,
+                  "not a window state: " + std::to_string(state));
     }
     view.SetWindowState(static_cast<WindowState>(state));
   });

@@ -1,7 +1,6 @@
 #include "workbench/window/byte_text.h"
 
 #include <algorithm>
-
 #include <array>
 #include <cstdint>
 #include <unordered_map>

@@ -64,7 +64,9 @@ int ResultBox::CellWidth() const {
   return std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('M')));
 }
 
-int ResultBox::LineHeight() const { return std::max(1, QFontMetrics(font()).lineSpacing()); }
+int ResultBox::LineHeight() const {
+  return std::max(1, QFontMetrics(font()).lineSpacing());
+}
 
 int ResultBox::Columns() const { return std::max(1, viewport()->width() / CellWidth()); }
 
@@ -112,7 +114,8 @@ void ResultBox::paintEvent(QPaintEvent*) {
     // glyph comes from a fallback font of another width.
     for (int64_t i = begin; i < end; ++i) {
       const bool selected = i >= selected_from && i < selected_to;
-      painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+      painter.setPen(
+          palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
       painter.drawText(QPointF(static_cast<double>((i - begin) * cell), baseline),
                        QString(DisplayChar(static_cast<unsigned char>(bytes_[i]))));
     }
@@ -132,9 +135,8 @@ void ResultBox::SelectAll() { Select(0, Size()); }
 void ResultBox::Copy() const {
   const int64_t from = selection_start();
   if (from == selection_end()) return;
-  QApplication::clipboard()->setText(DecodeText(
-      std::string_view(bytes_).substr(static_cast<size_t>(from),
-                                      static_cast<size_t>(selection_end() - from))));
+  QApplication::clipboard()->setText(DecodeText(std::string_view(bytes_).substr(
+      static_cast<size_t>(from), static_cast<size_t>(selection_end() - from))));
 }
 
 int64_t ResultBox::PositionAt(const QPoint& point) const {
@@ -184,18 +186,26 @@ void ResultBox::keyPressEvent(QKeyEvent* event) {
   const int64_t page = columns * std::max(1, viewport()->height() / LineHeight());
   const bool control = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
-    case Qt::Key_Left: return MoveCursor(cursor_ - 1, extend);
-    case Qt::Key_Right: return MoveCursor(cursor_ + 1, extend);
-    case Qt::Key_Up: return MoveCursor(cursor_ - columns, extend);
-    case Qt::Key_Down: return MoveCursor(cursor_ + columns, extend);
-    case Qt::Key_PageUp: return MoveCursor(cursor_ - page, extend);
-    case Qt::Key_PageDown: return MoveCursor(cursor_ + page, extend);
+    case Qt::Key_Left:
+      return MoveCursor(cursor_ - 1, extend);
+    case Qt::Key_Right:
+      return MoveCursor(cursor_ + 1, extend);
+    case Qt::Key_Up:
+      return MoveCursor(cursor_ - columns, extend);
+    case Qt::Key_Down:
+      return MoveCursor(cursor_ + columns, extend);
+    case Qt::Key_PageUp:
+      return MoveCursor(cursor_ - page, extend);
+    case Qt::Key_PageDown:
+      return MoveCursor(cursor_ + page, extend);
     case Qt::Key_Home:
       return MoveCursor(control ? 0 : cursor_ - cursor_ % columns, extend);
     case Qt::Key_End:
-      return MoveCursor(control ? Size() : std::min(Size(), cursor_ - cursor_ % columns + columns),
-                        extend);
-    default: QAbstractScrollArea::keyPressEvent(event);
+      return MoveCursor(
+          control ? Size() : std::min(Size(), cursor_ - cursor_ % columns + columns),
+          extend);
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
   }
 }
 
@@ -204,7 +214,8 @@ void ResultBox::contextMenuEvent(QContextMenuEvent* event) {
   QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, &ResultBox::Copy);
   copy->setShortcut(QKeySequence::Copy);
   copy->setEnabled(selection_start() != selection_end());
-  QAction* all = menu.addAction(QStringLiteral("Select &All"), this, &ResultBox::SelectAll);
+  QAction* all =
+      menu.addAction(QStringLiteral("Select &All"), this, &ResultBox::SelectAll);
   all->setShortcut(QKeySequence::SelectAll);
   menu.exec(event->globalPos());
 }

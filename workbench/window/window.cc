@@ -10,11 +10,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QValidator>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
 #include <algorithm>
 #include <cstdlib>
 #include <type_traits>
@@ -189,8 +189,7 @@ void Window::BuildControls() {
   Make<QLabel>(frame1, "Label2", "File 2:", 240, 480, 615, 255);
   file2_ = Make<QLineEdit>(frame1, "File2", "C:\\", 840, 480, 3495, 285);
 
-  auto* frame3 =
-      Make<FrameBox>(this, "Frame3", "Destination file", 4680, 120, 4455, 855);
+  auto* frame3 = Make<FrameBox>(this, "Frame3", "Destination file", 4680, 120, 4455, 855);
   destination_ = Make<QLineEdit>(frame3, "Destination", "C:\\", 120, 360, 4215, 285);
 
   auto* frame2 = Make<FrameBox>(this, "Frame2", "Process", 120, 1080, 9015, 3015);
@@ -448,7 +447,9 @@ void Window::SelectCrossEverything(bool everything) {
   option->setChecked(true);
 }
 
-void Window::SetCaption(const std::string& caption) { setWindowTitle(DecodeText(caption)); }
+void Window::SetCaption(const std::string& caption) {
+  setWindowTitle(DecodeText(caption));
+}
 
 void Window::Show() {
   show();

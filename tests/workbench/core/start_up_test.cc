@@ -101,22 +101,23 @@ TEST_F(StartUpTest, FirstStartOnAnEmptyDrive) {
             "Vetrix Author=Vetrix, written by the KAV workbench team\r\n");
   // No settings yet: empty fields, "Cross randomly", a normal window; and
   // what the window shows is what the settings hold.
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"state=0", "File1=", "File2=",
-                                                  "Destination=", "Split code=",
-                                                  "randomly", "show"}));
+  EXPECT_EQ(view.calls,
+            (std::vector<std::string>{"state=0", "File1=", "File2=", "Destination=",
+                                      "Split code=", "randomly", "show"}));
   EXPECT_EQ(view.caption, "KAV True Vetrix Algorithm v100");
   EXPECT_EQ(env.ReadFile("C:\\Prog\\Vetrix.cfg"), "Window state=0\r\nCross=Randomly\r\n");
-  EXPECT_EQ(LogLines("STATUS.log"),
-            (std::vector<std::string>{
-                "12-11-2024 22:17:05| Located STATUS databank in [C:\\Prog\\STATUS]",
-                "12-11-2024 22:17:05| Determined if [Fexor] is installed as [False]",
-                "12-11-2024 22:17:05| ",
-                "12-11-2024 22:17:05| Registered application [Vetrix] at "
-                "[C:\\Prog\\Vetrix.EXE]",
-                "12-11-2024 22:17:05| Registered additional information (ID) for [Vetrix]: "
-                "[KAV True Vetrix Algorithm v100]",
-                "12-11-2024 22:17:05| Registered additional information (Author) for "
-                "[Vetrix]: [Vetrix, written by the KAV workbench team]"}));
+  EXPECT_EQ(
+      LogLines("STATUS.log"),
+      (std::vector<std::string>{
+          "12-11-2024 22:17:05| Located STATUS databank in [C:\\Prog\\STATUS]",
+          "12-11-2024 22:17:05| Determined if [Fexor] is installed as [False]",
+          "12-11-2024 22:17:05| ",
+          "12-11-2024 22:17:05| Registered application [Vetrix] at "
+          "[C:\\Prog\\Vetrix.EXE]",
+          "12-11-2024 22:17:05| Registered additional information (ID) for [Vetrix]: "
+          "[KAV True Vetrix Algorithm v100]",
+          "12-11-2024 22:17:05| Registered additional information (Author) for "
+          "[Vetrix]: [Vetrix, written by the KAV workbench team]"}));
   EXPECT_EQ(LogLines("ZOP_use.log"),
             (std::vector<std::string>{"12-11-2024 22:17:05| Innitialized interface file "
                                       "access with tempdir [C:\\Prog]",
@@ -146,10 +147,11 @@ TEST_F(StartUpTest, ARestartShowsEveryInputOfTheLastRun) {
     SCOPED_TRACE(c.cross);
     TestEnv test_env;
     test_env.WriteFile("C:\\FileLoc", "Vetrix settings=D:\\My settings.cfg\r\n");
-    test_env.WriteFile("D:\\My settings.cfg",
-                       std::string("File1=C:\\a.bin\r\nFile2=C:\\b.bin\r\nDestination=C:\\c\r\n"
-                                   "Split code=255\r\nCross=") +
-                           c.cross + "\r\nWindow state=" + c.state + "\r\n");
+    test_env.WriteFile(
+        "D:\\My settings.cfg",
+        std::string("File1=C:\\a.bin\r\nFile2=C:\\b.bin\r\nDestination=C:\\c\r\n"
+                    "Split code=255\r\nCross=") +
+            c.cross + "\r\nWindow state=" + c.state + "\r\n");
     workbench::Services restarted(test_env);
     workbench::Settings loaded(test_env, restarted.databank());
     RecordingView shown(loaded);
@@ -221,7 +223,8 @@ TEST_F(StartUpTest, ShutDownRecordsThatVetrixNoLongerRuns) {
   workbench::ShutDown(services);
   services.databank().ClearCaches();
   EXPECT_EQ(services.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
-  EXPECT_EQ(LogLines("STATUS.log").back(), "12-11-2024 22:17:05| Unregistered application [Vetrix]");
+  EXPECT_EQ(LogLines("STATUS.log").back(),
+            "12-11-2024 22:17:05| Unregistered application [Vetrix]");
   // A failing shutdown is swallowed.
   env.FailAt(FileOp::kOpen, 1, ErrorKind::kAccessDenied, true);
   workbench::ShutDown(services);

@@ -58,10 +58,11 @@ TEST(ProgramTest, ARestartShowsTheLastRunsInputs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cross);
     testing::TestEnv env;
-    env.WriteFile("C:\\Prog\\Vetrix.cfg",
-                  std::string("File1=C:\\a.bin\r\nFile2=C:\\b.bin\r\nDestination=C:\\c.bin\r\n"
-                              "Split code=255\r\nCross=") +
-                      c.cross + "\r\nWindow state=" + c.state + "\r\n");
+    env.WriteFile(
+        "C:\\Prog\\Vetrix.cfg",
+        std::string("File1=C:\\a.bin\r\nFile2=C:\\b.bin\r\nDestination=C:\\c.bin\r\n"
+                    "Split code=255\r\nCross=") +
+            c.cross + "\r\nWindow state=" + c.state + "\r\n");
     Program program(env);
     program.Start();
     EXPECT_EQ(Text(program, "File1"), "C:\\a.bin");
@@ -70,7 +71,8 @@ TEST(ProgramTest, ARestartShowsTheLastRunsInputs) {
     EXPECT_EQ(Text(program, "SplitCode"), " 255");
     EXPECT_EQ(Checked(program, "xEverything"), c.everything);
     EXPECT_EQ(Checked(program, "Option2"), !c.everything);
-    EXPECT_TRUE(program.window().windowState() & c.window || c.window == Qt::WindowNoState);
+    EXPECT_TRUE(program.window().windowState() & c.window ||
+                c.window == Qt::WindowNoState);
     // What the window shows is what the settings hold (" 255" is stored as
     // "255" already holds it: values compare without their blanks).
     EXPECT_EQ(Setting(env, "Split code"), "255");
@@ -159,26 +161,28 @@ TEST(ProgramTest, LogLinesOfAChangeOfEachInput) {
   window.findChild<QRadioButton*>("xEverything")->setChecked(true);
   std::string log = env.ReadFile("C:\\Prog\\Database_IO.log");
   const std::string stamp = "12-11-2024 22:17:05| ";
-  for (size_t at = 0; (at = log.find(stamp, at)) != std::string::npos;) log.erase(at, stamp.size());
+  for (size_t at = 0; (at = log.find(stamp, at)) != std::string::npos;)
+    log.erase(at, stamp.size());
   // Split code: "7" becomes " 7" inside its own Change event, which stores
   // it; the outer event's store finds it recorded. "Randomly" cannot hold
   // "Everything": the settings databank is rewritten.
-  EXPECT_EQ(log,
-            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [File1], [C:\\a.bin]\r\n"
-            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
-            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [File2], [C:\\b.bin]\r\n"
-            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
-            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [Destination], [C:\\c]\r\n"
-            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
-            "Database C:\\Prog\\Vetrix.cfg serial 0 Set [Split code], [ 7]\r\n"
-            " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
-            "Database C:\\Prog\\Vetrix.cfg Set [Split code] ==>> DeCached from write cache "
-            "[7] value already recorded\r\n"
-            "Database [C:\\Prog\\Vetrix.cfg] ==>> allocated swap "
-            "[C:\\Prog\\DSP.Prog.Vetrix.cfg.TMP]\r\n"
-            "Database C:\\Prog\\Vetrix.cfg serial 1 Set [Cross], [Everything]\r\n"
-            " Methods: Overwriting existant. Doesn't fit in or is empty (using standard "
-            "method). \r\n Swap serial 2 Set\r\n Bytes inscribed 0\r\n");
+  EXPECT_EQ(
+      log,
+      "Database C:\\Prog\\Vetrix.cfg serial 0 Set [File1], [C:\\a.bin]\r\n"
+      " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+      "Database C:\\Prog\\Vetrix.cfg serial 0 Set [File2], [C:\\b.bin]\r\n"
+      " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+      "Database C:\\Prog\\Vetrix.cfg serial 0 Set [Destination], [C:\\c]\r\n"
+      " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+      "Database C:\\Prog\\Vetrix.cfg serial 0 Set [Split code], [ 7]\r\n"
+      " Methods: Appending. \r\n Swap serial 0 Set\r\n Bytes inscribed 0\r\n"
+      "Database C:\\Prog\\Vetrix.cfg Set [Split code] ==>> DeCached from write cache "
+      "[7] value already recorded\r\n"
+      "Database [C:\\Prog\\Vetrix.cfg] ==>> allocated swap "
+      "[C:\\Prog\\DSP.Prog.Vetrix.cfg.TMP]\r\n"
+      "Database C:\\Prog\\Vetrix.cfg serial 1 Set [Cross], [Everything]\r\n"
+      " Methods: Overwriting existant. Doesn't fit in or is empty (using standard "
+      "method). \r\n Swap serial 2 Set\r\n Bytes inscribed 0\r\n");
 }
 
 }  // namespace

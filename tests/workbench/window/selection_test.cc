@@ -15,7 +15,8 @@ namespace {
 // Types `text` a character at a time, as a keyboard of any language would.
 void Type(QWidget* widget, const QString& text) {
   for (QChar c : text) {
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
+                        Qt::NoModifier);
   }
 }
 
@@ -42,7 +43,8 @@ TEST_F(WindowTest, TheResultCanBeSelectedAndCopied) {
   ResultBox* result = Result();
   // 300 bytes: more rows than the box shows.
   std::string bytes;
-  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i % 10 == 9 ? '\n' : 'a' + i % 26);
+  for (int i = 0; i < 300; ++i)
+    bytes += static_cast<char>(i % 10 == 9 ? '\n' : 'a' + i % 26);
   bytes[5] = '\xe8';
   result->SetBytes(bytes);
   result->Refresh();

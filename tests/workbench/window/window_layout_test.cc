@@ -69,9 +69,10 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
     const int row = List("SegList1")->sizeHintForRow(0);
     const int frame = 2 * list->frameWidth();
     ASSERT_GT(row, 0);
-    EXPECT_EQ(widget->geometry(),
-              QRect(design.topLeft(),
-                    QSize(design.width(), (design.height() - frame) / row * row + frame)));
+    EXPECT_EQ(
+        widget->geometry(),
+        QRect(design.topLeft(),
+              QSize(design.width(), (design.height() - frame) / row * row + frame)));
   }
   // The fill stands inside the bar's border at its left edge, 15 twips wide,
   // and keeps off the border at the bottom too.
