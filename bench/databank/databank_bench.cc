@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/temp_drive.h"
 #include "databank/databank.h"
-#include "platform/host_env.h"
 
 namespace kav {
 namespace {
@@ -24,46 +24,29 @@ constexpr const char* kName = "C:\\Data\\bench.db";
 class Bench {
  public:
   Bench(int lines, bool logging) : lines_(lines) {
-    std::string base =
-        (std::filesystem::temp_directory_path() / "kav-bench-XXXXXX").string();
-    if (::mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    base_ = base;
-    for (const char* dir : {"Prog", "Tmp", "Data"}) {
-      std::filesystem::create_directories(base_ + "/" + dir);
-    }
-    std::ofstream(base_ + "/FileLoc", std::ios::binary) << "Temporary path=C:\\Tmp\r\n";
-    DriveMap drives;
-    drives.SetRoot('C', base_);
-    env_ = NewHostEnv(drives, base_ + "/Prog", "bench");
-    db_ = std::make_unique<Databank>(*env_);
+    db_ = std::make_unique<Databank>(drive_.env());
     Reset();
     if (logging) db_->StartDatabankLog(true);
     db_->InitDatabank();
-  }
-  ~Bench() {
-    db_.reset();
-    env_.reset();
-    std::filesystem::remove_all(base_);
   }
 
   // Writes the databank afresh: Key0=... to Key<lines-1>=..., with "Middle=x"
   // in the middle.
   void Reset() {
-    std::ofstream out(base_ + "/Data/bench.db", std::ios::binary | std::ios::trunc);
+    std::ofstream out(HostFile(), std::ios::binary | std::ios::trunc);
     for (int i = 0; i < lines_; ++i) {
       if (i == lines_ / 2) out << "Middle=x\r\n";
       out << "Key" << i << "=Value number " << i << "\r\n";
     }
   }
 
-  std::string HostFile() const { return base_ + "/Data/bench.db"; }
+  std::string HostFile() const { return drive_.HostPath("Data/bench.db"); }
   Databank& db() { return *db_; }
-  Env& env() { return *env_; }
+  Env& env() { return drive_.env(); }
 
  private:
   int lines_;
-  std::string base_;
-  std::unique_ptr<Env> env_;
+  TempDrive drive_{"Temporary path=C:\\Tmp\r\n"};
   std::unique_ptr<Databank> db_;
 };
 

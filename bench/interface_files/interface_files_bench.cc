@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/temp_drive.h"
 #include "databank/databank.h"
 #include "interface_files/interface_files.h"
-#include "platform/host_env.h"
 
 namespace kav {
 namespace {
@@ -27,42 +27,20 @@ constexpr const char* kText =
 // Drive C: on a fresh temporary folder with the interface files set up.
 class Bench {
  public:
-  Bench() {
-    std::string base =
-        (std::filesystem::temp_directory_path() / "kav-bench-XXXXXX").string();
-    if (::mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    base_ = base;
-    for (const char* dir : {"Prog", "Tmp", "Data"}) {
-      std::filesystem::create_directories(base_ + "/" + dir);
-    }
-    std::ofstream(base_ + "/FileLoc", std::ios::binary) << "Temporary path=C:\\Tmp\r\n";
-    DriveMap drives;
-    drives.SetRoot('C', base_);
-    env_ = NewHostEnv(drives, base_ + "/Prog", "bench");
-    db_ = std::make_unique<Databank>(*env_);
-    files_ = std::make_unique<InterfaceFiles>(*env_, *db_);
-    files_->InitInterfaceFiles();
-  }
-  ~Bench() {
-    files_.reset();
-    db_.reset();
-    env_.reset();
-    std::filesystem::remove_all(base_);
-  }
+  Bench() { files_.InitInterfaceFiles(); }
 
   // The queue afresh with `entries` entries.
   void Fill(int64_t entries) {
     std::ofstream out(HostQueue(), std::ios::binary | std::ios::trunc);
     for (int64_t i = 0; i < entries; ++i) out << kBanner << kText << "\r\n";
   }
-  std::string HostQueue() const { return base_ + "/Data/queue.txt"; }
-  InterfaceFiles& files() { return *files_; }
+  std::string HostQueue() const { return drive_.HostPath("Data/queue.txt"); }
+  InterfaceFiles& files() { return files_; }
 
  private:
-  std::string base_;
-  std::unique_ptr<Env> env_;
-  std::unique_ptr<Databank> db_;
-  std::unique_ptr<InterfaceFiles> files_;
+  TempDrive drive_{"Temporary path=C:\\Tmp\r\n"};
+  Databank db_{drive_.env()};
+  InterfaceFiles files_{drive_.env(), db_};
 };
 
 void BM_WriteEntry(benchmark::State& state) {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/temp_drive.h"
 #include "databank/databank.h"
 #include "interface_files/interface_files.h"
-#include "platform/host_env.h"
 #include "status/status.h"
 
 namespace kav {
@@ -23,29 +23,8 @@ namespace {
 class Bench {
  public:
   explicit Bench(int apps) : apps_(apps) {
-    std::string base =
-        (std::filesystem::temp_directory_path() / "kav-bench-XXXXXX").string();
-    if (::mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    base_ = base;
-    for (const char* dir : {"Prog", "Tmp"})
-      std::filesystem::create_directories(base_ + "/" + dir);
-    std::ofstream(base_ + "/FileLoc", std::ios::binary)
-        << "Temporary path=C:\\Tmp\r\nSTATUS=C:\\Tmp\\STATUS\r\n";
     Reset();
-    DriveMap drives;
-    drives.SetRoot('C', base_);
-    env_ = NewHostEnv(drives, base_ + "/Prog", "bench");
-    db_ = std::make_unique<Databank>(*env_);
-    files_ = std::make_unique<InterfaceFiles>(*env_, *db_);
-    status_ = std::make_unique<Status>(*env_, *db_, *files_);
-    status_->LocateStatusDatabank();
-  }
-  ~Bench() {
-    status_.reset();
-    files_.reset();
-    db_.reset();
-    env_.reset();
-    std::filesystem::remove_all(base_);
+    status_.LocateStatusDatabank();
   }
 
   void Reset() {
@@ -58,16 +37,15 @@ class Bench {
           << app << " path=C:\\Programs\\" << i << ".EXE\r\n";
     }
   }
-  std::string HostStatus() const { return base_ + "/Tmp/STATUS"; }
-  Status& status() { return *status_; }
+  std::string HostStatus() const { return drive_.HostPath("Tmp/STATUS"); }
+  Status& status() { return status_; }
 
  private:
   int apps_;
-  std::string base_;
-  std::unique_ptr<Env> env_;
-  std::unique_ptr<Databank> db_;
-  std::unique_ptr<InterfaceFiles> files_;
-  std::unique_ptr<Status> status_;
+  TempDrive drive_{"Temporary path=C:\\Tmp\r\nSTATUS=C:\\Tmp\\STATUS\r\n"};
+  Databank db_{drive_.env()};
+  InterfaceFiles files_{drive_.env(), db_};
+  Status status_{drive_.env(), db_, files_};
 };
 
 void BM_IsRunningFromTheCache(benchmark::State& state) {

@@ -1,75 +1,42 @@
 // Two real programs rewriting one databank through its swap file at the same
 // time: every write lands or reports an error, and every landed write is in
 // the databank at the end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "databank/format.h"
 #include "platform/text.h"
-#include "tests/support/child_environment.h"
+#include "tests/support/child_process.h"
 
 namespace kav {
 namespace {
 
 constexpr int kWrites = 500;
 
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;
-};
-
-Child Start(const std::string& drive_c, const std::string& prefix) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-
-  kav::testing::ChildEnvironment child_environment(drive_c);
-
-  std::string program = DATABANK_SWAP_WRITER;
-  std::string name = "C:\\Data\\shared.db";
-  std::string count = std::to_string(kWrites);
-  std::string prefix_arg = prefix;
-  char* argv[] = {program.data(), name.data(), prefix_arg.data(), count.data(), nullptr};
-  Child child;
-  const int rc = posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv,
-                             child_environment.envp());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (rc != 0) {
-    ::close(pipe_fds[0]);
-    throw std::runtime_error("cannot start " + program);
-  }
-  child.out = ::fdopen(pipe_fds[0], "r");
-  return child;
+// A second program rewriting the shared databank with keys PREFIX<i>.
+std::unique_ptr<testing::ChildProcess> Start(const std::string& drive_c,
+                                             const std::string& prefix) {
+  return std::make_unique<testing::ChildProcess>(
+      DATABANK_SWAP_WRITER,
+      std::vector<std::string>{"C:\\Data\\shared.db", prefix, std::to_string(kWrites)},
+      drive_c);
 }
 
 // "ok KEY" or "error KEY KIND" lines of a child, by key: true when it landed.
-std::map<std::string, bool> Collect(Child& child) {
+std::map<std::string, bool> Collect(testing::ChildProcess& child) {
   std::map<std::string, bool> landed;
-  char line[512];
-  while (std::fgets(line, sizeof line, child.out)) {
+  for (const std::string& line : child.ReadLines()) {
     std::istringstream words(line);
     std::string verdict, key;
     words >> verdict >> key;
     landed[key] = verdict == "ok";
   }
-  std::fclose(child.out);
-  int status = 0;
-  ::waitpid(child.pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(child.Wait(), 0);
   return landed;
 }
 
@@ -96,10 +63,10 @@ TEST(DatabankTwoProcesses, EveryLandedRewriteStays) {
     for (int i = 0; i < kWrites; ++i) seed << "A" << i << "=x\r\nB" << i << "=x\r\n";
   }
 
-  Child a = Start(base, "A");
-  Child b = Start(base, "B");
-  std::map<std::string, bool> landed = Collect(a);
-  std::map<std::string, bool> landed_b = Collect(b);
+  auto a = Start(base, "A");
+  auto b = Start(base, "B");
+  std::map<std::string, bool> landed = Collect(*a);
+  std::map<std::string, bool> landed_b = Collect(*b);
   landed.insert(landed_b.begin(), landed_b.end());
   ASSERT_EQ(landed.size(), 2u * kWrites) << "a write went unreported";
 

@@ -1,17 +1,12 @@
 // Two real programs writing entries to one queue file while a third takes
 // them: every entry written is taken exactly once or is still in the file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/support/child_environment.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace kav::testing {
@@ -19,62 +14,21 @@ namespace {
 
 constexpr int kEntries = 400;
 
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;
-};
-
-Child Start(const std::string& drive_c, std::vector<std::string> args) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  ChildEnvironment environment(drive_c);
-  std::string program = INTERFACE_QUEUE_WORKER;
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  Child child;
-  const int rc = posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(),
-                             environment.envp());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (rc != 0) throw std::runtime_error("cannot start " + program);
-  child.out = ::fdopen(pipe_fds[0], "r");
-  return child;
-}
-
-std::vector<std::string> Finish(Child& child) {
-  std::vector<std::string> lines;
-  char line[256];
-  while (std::fgets(line, sizeof line, child.out)) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    lines.push_back(text);
-  }
-  std::fclose(child.out);
-  int status = 0;
-  ::waitpid(child.pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return lines;
-}
-
 TEST(InterfaceProcesses, TwoWritersAndATakerLoseAndRepeatNothing) {
   TestEnv env;
   env.WriteFile("C:\\FileLoc", "Temporary path=C:\\Prog\r\n");
   const std::string drive_c = env.DriveRoot('C');
-  Child taker = Start(drive_c, {"take", "queue.txt", "C:\\stop"});
-  Child first = Start(drive_c, {"write", "queue.txt", "A", std::to_string(kEntries)});
-  Child second = Start(drive_c, {"write", "queue.txt", "B", std::to_string(kEntries)});
-  Finish(first);
-  Finish(second);
+  ChildProcess taker(INTERFACE_QUEUE_WORKER, {"take", "queue.txt", "C:\\stop"}, drive_c);
+  ChildProcess first(INTERFACE_QUEUE_WORKER,
+                     {"write", "queue.txt", "A", std::to_string(kEntries)}, drive_c);
+  ChildProcess second(INTERFACE_QUEUE_WORKER,
+                      {"write", "queue.txt", "B", std::to_string(kEntries)}, drive_c);
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(second.Wait(), 0);
   env.WriteFile("C:\\stop", "");
   std::map<std::string, int> seen;
-  for (const std::string& entry : Finish(taker)) ++seen[entry];
+  for (const std::string& entry : taker.ReadLines()) ++seen[entry];
+  EXPECT_EQ(taker.Wait(), 0);
 
   // What the taker left (it stops on an empty queue, so normally nothing).
   if (env.Exists("C:\\Prog\\queue.txt")) {

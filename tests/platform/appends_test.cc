@@ -1,16 +1,12 @@
 // Two real programs appending to one file at the same time: every line lands
 // whole, none is lost.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/child_environment.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace kav::testing {
@@ -18,29 +14,16 @@ namespace {
 
 constexpr int kLines = 10000;
 
-pid_t StartWriter(const std::string& drive_c, const std::string& tag) {
-  ChildEnvironment environment(drive_c);
-  std::string program = PLATFORM_APPEND_WRITER;
-  std::string path = "C:\\shared.log";
-  std::string tag_arg = tag;
-  std::string count = std::to_string(kLines);
-  char* argv[] = {program.data(), path.data(), tag_arg.data(), count.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.envp()) !=
-      0) {
-    throw std::runtime_error("cannot start " + program);
-  }
-  return pid;
-}
-
 TEST(Appends, TwoProgramsAppendingKeepEveryLineWhole) {
   TestEnv env;
-  const pid_t first = StartWriter(env.DriveRoot('C'), "A");
-  const pid_t second = StartWriter(env.DriveRoot('C'), "B");
-  for (pid_t pid : {first, second}) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  {
+    const std::string count = std::to_string(kLines);
+    ChildProcess first(PLATFORM_APPEND_WRITER, {"C:\\shared.log", "A", count},
+                       env.DriveRoot('C'));
+    ChildProcess second(PLATFORM_APPEND_WRITER, {"C:\\shared.log", "B", count},
+                        env.DriveRoot('C'));
+    ASSERT_EQ(first.Wait(), 0);
+    ASSERT_EQ(second.Wait(), 0);
   }
 
   const std::string text = env.ReadFile("C:\\shared.log");

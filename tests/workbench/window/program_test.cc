@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "tests/support/test_env.h"
+#include "tests/workbench/window/window_fixture.h"
 #include "workbench/window/byte_text.h"
 #include "workbench/window/progress_bar.h"
 
@@ -108,28 +109,13 @@ using ProgramDeathTest = ::testing::Test;
 TEST(ProgramDeathTest, ClosingDuringAJobUnregistersAndKeepsWrittenBytes) {
   GTEST_FLAG_SET(death_test_style, "fast");
   testing::TestEnv env;
-  std::string big;
-  for (int i = 0; i < 1 << 21; ++i) big += static_cast<char>('a' + i % 26);
+  const std::string big = BigSource();
   env.WriteFile("C:\\big.bin", big);
-  const double size = static_cast<double>(big.size());
   EXPECT_EXIT(
       {
         Program program(env);
         program.Start();
-        Window& window = program.window();
-        window.findChild<QLineEdit*>("File1")->setText("C:\\big.bin");
-        window.findChild<QLineEdit*>("File2")->setText("C:\\big.bin");
-        window.findChild<QLineEdit*>("Destination")->setText("C:\\out.bin");
-        window.findChild<QLineEdit*>("SplitCode")->setText("300");
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-          if (env.Exists("C:\\out.bin") && window.bar()->scale() == size &&
-              window.bar()->fill() >= size / 10) {
-            window.close();
-          }
-        });
-        poll.start(1);
-        window.findChild<QPushButton*>("xGo")->click();
+        CloseDuringABigJob(program.window(), env, static_cast<double>(big.size()));
         std::_Exit(3);  // the job ended before the window was closed
       },
       ::testing::ExitedWithCode(0), "");

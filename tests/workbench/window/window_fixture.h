@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,33 @@ class RecordingStore : public workbench::SettingsStore {
   }
   std::vector<std::pair<std::string, std::string>> stores;
 };
+
+// Starts a job over C:\big.bin (`size` bytes) into C:\out.bin and closes the
+// window once a tenth of the writing pass is done; comes back only when the
+// job ended before that.
+inline void CloseDuringABigJob(Window& window, testing::TestEnv& env, double size) {
+  window.findChild<QLineEdit*>("File1")->setText("C:\\big.bin");
+  window.findChild<QLineEdit*>("File2")->setText("C:\\big.bin");
+  window.findChild<QLineEdit*>("Destination")->setText("C:\\out.bin");
+  window.findChild<QLineEdit*>("SplitCode")->setText("300");
+  window.show();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (env.Exists("C:\\out.bin") && window.bar()->scale() == size &&
+        window.bar()->fill() >= size / 10) {
+      window.close();
+    }
+  });
+  poll.start(1);
+  window.findChild<QPushButton*>("xGo")->click();
+}
+
+// The big source of CloseDuringABigJob(): 2 MB of letters.
+inline std::string BigSource() {
+  std::string big;
+  for (int i = 0; i < 1 << 21; ++i) big += static_cast<char>('a' + i % 26);
+  return big;
+}
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -328,28 +328,12 @@ TEST_F(WindowDeathTest, ClosingDuringAJobEndsTheProgramKeepingWrittenBytes) {
   // The child must write into this test's drives, so it is a fork of this
   // process rather than a fresh one.
   GTEST_FLAG_SET(death_test_style, "fast");
-  std::string big;
-  for (int i = 0; i < 1 << 21; ++i) big += static_cast<char>('a' + i % 26);
+  const std::string big = BigSource();
   env_.WriteFile("C:\\big.bin", big);
-  const double size = static_cast<double>(big.size());
   EXPECT_EXIT(
       {
         Window window(env_, store_);
-        window.findChild<QLineEdit*>("File1")->setText("C:\\big.bin");
-        window.findChild<QLineEdit*>("File2")->setText("C:\\big.bin");
-        window.findChild<QLineEdit*>("Destination")->setText("C:\\out.bin");
-        window.findChild<QLineEdit*>("SplitCode")->setText("300");
-        window.show();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-          // A tenth of the writing pass is done.
-          if (env_.Exists("C:\\out.bin") && window.bar()->scale() == size &&
-              window.bar()->fill() >= size / 10) {
-            window.close();
-          }
-        });
-        poll.start(1);
-        window.findChild<QPushButton*>("xGo")->click();
+        CloseDuringABigJob(window, env_, static_cast<double>(big.size()));
         std::_Exit(3);  // the job ended before the window was closed
       },
       ::testing::ExitedWithCode(0), "");

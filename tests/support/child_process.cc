@@ -1,0 +1,71 @@
+#include "tests/support/child_process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/support/child_environment.h"
+
+namespace kav::testing {
+
+ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args,
+                           const std::string& drive_c) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  ChildEnvironment environment(drive_c);
+  std::string path = program;
+  args.insert(args.begin(), path);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(),
+                             environment.envp());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (rc != 0) {
+    ::close(pipe_fds[0]);
+    throw std::runtime_error("cannot start " + program);
+  }
+  out_ = ::fdopen(pipe_fds[0], "r");
+}
+
+ChildProcess::~ChildProcess() { Wait(); }
+
+std::vector<std::string> ChildProcess::ReadLines() {
+  std::vector<std::string> lines;
+  if (out_ == nullptr) return lines;
+  char buffer[512];
+  std::string line;
+  while (std::fgets(buffer, sizeof buffer, out_)) {
+    line += buffer;
+    if (line.back() != '\n') continue;
+    line.pop_back();
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+int ChildProcess::Wait() {
+  if (out_ != nullptr) {
+    std::fclose(out_);
+    out_ = nullptr;
+  }
+  if (pid_ > 0) {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+  }
+  return exit_code_;
+}
+
+}  // namespace kav::testing
