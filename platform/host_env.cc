@@ -166,7 +166,9 @@ std::string HostEnv::ResolveCase(const std::string& host) const {
 }
 
 std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
-  auto [folder, last] = SplitLast(pattern);
+  const std::pair<std::string, std::string> split = SplitLast(pattern);
+  const std::string& folder = split.first;
+  const std::string& last = split.second;
   if (last.empty()) return std::nullopt;
   const std::string written_folder = folder.empty() ? "." : HostPath(folder);
   auto plain_file = [](const std::string& folder_path, const std::string& name) {

@@ -41,8 +41,10 @@ void Settings::Load(ProgramView& view) {
       {InputField::kDestination, "Destination"},
       {InputField::kSplitCode, "Split code"},
   };
-  for (const auto& [field, key] : fields) {
-    Guard([&] { view.SetFieldText(field, databank_.Query(config_databank_, key)); });
+  for (const auto& field : fields) {
+    Guard([&] {
+      view.SetFieldText(field.first, databank_.Query(config_databank_, field.second));
+    });
   }
   std::string cross;
   Guard([&] { cross = databank_.Query(config_databank_, "Cross"); });
