@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&number, data, sizeof number);
     if (std::isfinite(number)) {
       // Both texts read back as the number (the shortest text that does).
-      for (const std::string& written : {kav::NumberText(number), kav::BlankNumberText(number)}) {
+      for (const std::string& written :
+           {kav::NumberText(number), kav::BlankNumberText(number)}) {
         const double back = kav::NumericValue(written);
         if (back != number && std::fabs(back - number) > std::fabs(number) * 1e-15) {
           __builtin_trap();

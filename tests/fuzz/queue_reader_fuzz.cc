@@ -19,7 +19,8 @@ namespace {
 
 struct Queue {
   Queue() {
-    std::string base = (std::filesystem::temp_directory_path() / "kav-fuzz-XXXXXX").string();
+    std::string base =
+        (std::filesystem::temp_directory_path() / "kav-fuzz-XXXXXX").string();
     if (::mkdtemp(base.data()) == nullptr) abort();
     root = base;
     std::filesystem::create_directories(root + "/Prog");
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (top != (before.empty() ? std::string() : before.front())) __builtin_trap();
   queue.files->DeleteTopEntry("q.txt");
   const std::vector<std::string> after = queue.files->ListEntries("q.txt");
-  if (!before.empty() && after != std::vector<std::string>(before.begin() + 1, before.end())) {
+  if (!before.empty() &&
+      after != std::vector<std::string>(before.begin() + 1, before.end())) {
     __builtin_trap();
   }
   if (before.empty() && !after.empty()) __builtin_trap();

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Made again from what was parsed, it parses to the same source.
     if (!kav::Trim(parsed.Body).empty() && !parsed.Source.empty() &&
         parsed.Source != "0.0.0.0" && parsed.Source.find('=') == std::string::npos) {
-      const std::string again = kav::MakeSourceRecord(parsed.Source, parsed.Body, local_id);
-      if (kav::ParseSourceRecord(again, local_id).Source != parsed.Source) __builtin_trap();
+      const std::string again =
+          kav::MakeSourceRecord(parsed.Source, parsed.Body, local_id);
+      if (kav::ParseSourceRecord(again, local_id).Source != parsed.Source)
+        __builtin_trap();
     }
   } catch (const kav::Error& e) {
     if (e.kind() != kav::ErrorKind::kInvalidArgument || !record) __builtin_trap();
