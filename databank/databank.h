@@ -74,6 +74,32 @@ class Databank {
   // through a swap file. A value that is empty after trimming removes the key.
   void Set(const std::string& name, const std::string& key, const std::string& value);
   void RemoveEntry(const std::string& name, const std::string& key);
+  // --- Line access and reverse look-up ---
+
+  // The entry on line `line` (from 1; every line counts) of the databank
+  // `name`, key and value trimmed; the empty entry when that line holds no
+  // entry or does not exist, or the databank is missing or empty. Answers
+  // from the line cache while the file keeps its stamp.
+  DatabankEntry QueryByLineNumber(const std::string& name, int32_t line);
+  // The number of lines, a last empty line not counted; 0 for an empty file.
+  // kFileNotFound for a missing databank.
+  int32_t CountLines(const std::string& name);
+  // The key of the last entry whose value contains `text` (trimmed, any
+  // letter case); "" when none does or the databank is missing.
+  std::string FindEntry(const std::string& name, const std::string& text);
+
+  // --- Internal flags and free names ---
+
+  // Makes a missing databank with "INTERNAL FLAG = EXISTS!" and "TDS = <time>
+  // <date>"; gives an existing one a "TDS" (its modification time) and the
+  // flag "EXISTS!" where they are missing.
+  void EnsureDatabank(const std::string& name);
+  // Deletes the databank, or only flags it "DELETED!" when it holds
+  // "Unreal delete" = "YES"; nothing for a missing one.
+  void DeleteDatabank(const std::string& name);
+  // `directory` + "" + the first number from 1 at which no file exists.
+  std::string FreeNumberedName(const std::string& directory);
+
   // Every entry line of the databank `name`, in file order, read past the
   // caches and without log lines; none when the databank is missing.
   std::vector<DatabankEntry> ReadEntries(const std::string& name);

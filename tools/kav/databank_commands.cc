@@ -59,6 +59,40 @@ void AddDatabankCommands(std::vector<Command>& commands) {
          return Text(s.databank().AllocateSwap(a[0]));
        },
        "the swap path of NAME, once no file lies there"},
+      {"QueryByLineNumber",
+       {name, {"LINE"}},
+       [](Services& s, const Arguments& a) {
+         const DatabankEntry entry =
+             s.databank().QueryByLineNumber(a[0], ParseWholeNumber(a[1]));
+         return Texts(entry.Key, entry.Value);
+       },
+       "key TAB value of line LINE (from 1)"},
+      {"CountLines",
+       {name},
+       [](Services& s, const Arguments& a) {
+         return Number(s.databank().CountLines(a[0]));
+       },
+       "the number of lines"},
+      {"FindEntry",
+       {name, {"TEXT"}},
+       [](Services& s, const Arguments& a) {
+         return Text(s.databank().FindEntry(a[0], a[1]));
+       },
+       "the key of the last value holding TEXT"},
+      {"EnsureDatabank",
+       {name},
+       Does([](Services& s, const Arguments& a) { s.databank().EnsureDatabank(a[0]); }),
+       "makes the databank and flags it as existing"},
+      {"DeleteDatabank",
+       {name},
+       Does([](Services& s, const Arguments& a) { s.databank().DeleteDatabank(a[0]); }),
+       "deletes it, or flags it when it asks for that"},
+      {"FreeNumberedName",
+       {{"DIRECTORY"}},
+       [](Services& s, const Arguments& a) {
+         return Text(s.databank().FreeNumberedName(a[0]));
+       },
+       "DIRECTORY\\N for the first N at which no file lies"},
       {"StartDatabankLog",
        {{"ROTATE"}},
        Does([](Services& s, const Arguments& a) {

@@ -233,6 +233,21 @@ TEST_F(KavTool, OperationsByTheirOwnNames) {
   EXPECT_NE(log.find("| first\r\nsecond\tTAB\r\n"), std::string::npos) << log;
 }
 
+TEST_F(KavTool, LineAccessAndReverseLookUp) {
+  Write("c/Data/l.db", "a = 1\r\ntext\r\nColour=Dark Red\r\n");
+  const ToolRun run = Tool({"-"},
+                           "QueryByLineNumber\tC:\\Data\\l.db\t3\n"
+                           "QueryByLineNumber\tC:\\Data\\l.db\t2\n"
+                           "QueryByLineNumber\tC:\\Data\\l.db\ttwo\n"
+                           "CountLines\tC:\\Data\\l.db\n"
+                           "FindEntry\tC:\\Data\\l.db\tred\n"
+                           "FreeNumberedName\tC:\\Data\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            "Colour\tDark Red\n\t\nerror: usage: not a whole number: two\n3\nColour\n"
+            "C:\\Data\\1\n");
+}
+
 TEST_F(KavTool, SingleCommandErrorGoesToStandardError) {
   const ToolRun run = Tool({"StartDatabankLog", "sometimes"});
   EXPECT_EQ(run.code, 1);
