@@ -17,6 +17,7 @@
 #define DATABANK_DATABANK_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,12 @@ class Databank {
   // then appends key=value (both trimmed) unless `value` is "".
   RewriteNumbers StandardMethod(const std::string& name, const std::string& path,
                                 const std::string& key, const std::string& value);
+  // Moves the databank at `path` to `swap`, writes the lines that `keep`
+  // takes back in one write, then `appended` (unless "") as a line of its
+  // own, and deletes the swap. Any failure puts the swap back.
+  RewriteNumbers RewriteThroughSwap(const std::string& path, const std::string& swap,
+                                    const std::function<bool(const std::string&)>& keep,
+                                    const std::string& appended = "");
   struct SwapAllocation {
     std::string swap;
     bool databank_found = false;  // the swap name holds the databank's file name

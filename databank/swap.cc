@@ -2,6 +2,7 @@
 // file that another program holds.
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -106,7 +107,6 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
                                                   const std::string& path,
                                                   const std::string& key,
                                                   const std::string& value) {
-  RewriteNumbers numbers;
   const SwapAllocation allocation = AllocateSwapFor(name);
   const std::string& swap = allocation.swap;
   if (!allocation.databank_found) {
@@ -121,6 +121,22 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
     throw Error(ErrorKind::kFileNotFound, swap + ": no swap file was made");
   }
 
+  const std::string line = value.empty() ? "" : Trim(key) + "=" + Trim(value);
+  return RewriteThroughSwap(
+      path, swap,
+      [&key](const std::string& old) {
+        const std::string text = Trim(old);
+        if (text.empty() || text.front() == '=' || text.back() == '=') return false;
+        const size_t eq = old.find('=');
+        return !(eq != std::string::npos && eq != 0 && EqualKeys(KeyOfLine(old), key));
+      },
+      line);
+}
+
+Databank::RewriteNumbers Databank::RewriteThroughSwap(
+    const std::string& path, const std::string& swap,
+    const std::function<bool(const std::string&)>& keep, const std::string& appended) {
+  RewriteNumbers numbers;
   // Fails when the swap path was taken meanwhile: rename never replaces.
   env_.RenameFile(path, swap);
   try {
@@ -134,12 +150,7 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
       std::string kept;
       while (!in->AtEnd()) {
         const std::string line = in->ReadLine();
-        const std::string text = Trim(line);
-        if (text.empty() || text.front() == '=' || text.back() == '=') continue;
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && eq != 0 && EqualKeys(KeyOfLine(line), key)) {
-          continue;
-        }
+        if (!keep(line)) continue;
         kept += line;
         kept += "\r\n";
       }
@@ -147,9 +158,9 @@ Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
       if (!kept.empty()) out->Write(kept);
       out->Close();
     }
-    if (!value.empty()) {
+    if (!appended.empty()) {
       auto out = env_.OpenForAppend(path);
-      out->WriteLine(Trim(key) + "=" + Trim(value));
+      out->WriteLine(appended);
       out->Close();
     }
     env_.DeleteFile(swap);
