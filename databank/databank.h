@@ -31,6 +31,11 @@ namespace kav {
 // The databank every program of the machine shares.
 inline constexpr const char* kMasterDatabank = "C:\\FileLoc";
 
+// The number after the leading letters of `text` (from its first byte below
+// "A"), rounded half to even; 0 when every byte is a letter or above.
+// kOverflow past 32 bits.
+int32_t NumberAfterLetters(const std::string& text);
+
 // The temporary folder when the master databank names none: the environment
 // variable KAV, TEMP or TMP (the first that is set and not empty), else the
 // program folder.
@@ -88,6 +93,32 @@ class Databank {
   // The key of the last entry whose value contains `text` (trimmed, any
   // letter case); "" when none does or the databank is missing.
   std::string FindEntry(const std::string& name, const std::string& text);
+
+  // --- Serial lists: values under Item1, Item2, ... without gaps ---
+
+  // The lowest number from 1 whose key has no value (a Query each, until
+  // the serial cache knows). kFileNotFound for a missing databank.
+  int32_t NextFreeSerial(const std::string& name, const std::string& serial);
+  // `value` under the next free number.
+  void AppendSerial(const std::string& name, const std::string& serial,
+                    const std::string& value);
+  // `value`, as passed, under `serial` (trimmed) + `number`, replacing every
+  // line of that key.
+  void SimpleAddSerial(const std::string& name, const std::string& serial,
+                       const std::string& value, int32_t number);
+  // The key of the last entry whose key holds `serial` and whose value is
+  // `value` (both trimmed, any letter case); "" when none.
+  std::string FindSerial(const std::string& name, const std::string& serial,
+                         const std::string& value);
+  // The number of FindSerial's key after the serial name's length; 0 when none.
+  int32_t SerialNumberOf(const std::string& name, const std::string& serial,
+                         const std::string& value);
+  // Removes `value` from the list, the last value taking its place; nothing
+  // when no serial of the list holds it.
+  void RemoveSerial(const std::string& name, const std::string& serial,
+                    const std::string& value);
+  // Removes every entry whose key holds `serial`, through a swap file.
+  void RemoveAllSerials(const std::string& name, const std::string& serial);
 
   // --- Internal flags and free names ---
 
@@ -163,6 +194,9 @@ class Databank {
   // What a time-out does with a leftover swap file; returns the log line
   // telling where its content went.
   std::string SettleStaleSwap(const std::string& name, const std::string& swap);
+  // The value of the first line of `key` in the file at `path` ("" when none
+  // or the file is missing), read past the caches and without log lines.
+  std::string FirstValueQuietly(const std::string& path, const std::string& key);
   // Looks for `key` in the read or write cache: the answering slot or nullptr.
   // `stamp` is taken once, when a slot first needs it.
   const PathSlot* LookUp(const CacheRing<PathSlot>& cache, const std::string& path,

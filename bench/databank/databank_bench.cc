@@ -127,6 +127,39 @@ void BM_SetByTheStandardMethod(benchmark::State& state) {
 }
 BENCHMARK(BM_SetByTheStandardMethod)->ArgsProduct({{1000, 10000}, {0, 1}});
 
+// The entry of the middle line: answered from the line cache (hit) or read
+// from the file (miss: the cache is cleared first).
+void BM_QueryByLineNumber(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  const bool hit = state.range(1) != 0;
+  Bench bench(lines, false);
+  for (auto _ : state) {
+    if (!hit) bench.db().ClearCaches();
+    benchmark::DoNotOptimize(bench.db().QueryByLineNumber(kName, lines / 2));
+  }
+}
+BENCHMARK(BM_QueryByLineNumber)->ArgsProduct({{1000, 100000}, {1, 0}});
+
+// Appending to a list of 1,000 serials: after the first, the serial cache
+// knows the next number, so an append costs about one Set by append.
+void BM_AppendSerial(benchmark::State& state) {
+  Bench bench(0, false);
+  for (int i = 1; i <= 1000; ++i) bench.db().Set(kName, "Item" + std::to_string(i), "v");
+  bench.db().AppendSerial(kName, "Item", "first");
+  for (auto _ : state) bench.db().AppendSerial(kName, "Item", "appended value");
+}
+BENCHMARK(BM_AppendSerial)->Iterations(200);
+
+// The Set by append that an append to a list of 1,000 would cost at least.
+void BM_SetByAppendingToAList(benchmark::State& state) {
+  Bench bench(0, false);
+  for (int i = 1; i <= 1000; ++i) bench.db().Set(kName, "Item" + std::to_string(i), "v");
+  int n = 2000;
+  for (auto _ : state)
+    bench.db().Set(kName, "Item" + std::to_string(n++), "appended value");
+}
+BENCHMARK(BM_SetByAppendingToAList)->Iterations(200);
+
 }  // namespace
 }  // namespace kav
 

@@ -25,8 +25,9 @@ struct Scenario {
   const char* before;  // nullptr: the file does not exist
   const char* after;   // its content once the operation completed
   std::function<void(Databank&)> run;
-  bool set_up = true;     // InitDatabank runs before the counted operation
-  bool leftover = false;  // a leftover swap waits to be timed out
+  bool set_up = true;             // InitDatabank runs before the counted operation
+  bool leftover = false;          // a leftover swap waits to be timed out
+  const char* between = nullptr;  // a content the operation passes through
 };
 
 const FileOp kOps[] = {FileOp::kOpen,   FileOp::kRead,   FileOp::kWrite, FileOp::kClose,
@@ -104,6 +105,18 @@ std::vector<Scenario> Scenarios() {
        [](Databank& db) { db.Query(kName, "k"); }, false},
       {"standard method after a leftover swap", kName, "k=v\r\n", "k=longer\r\n",
        [](Databank& db) { db.Set(kName, "k", "longer"); }, true, true},
+      {"RemoveAllSerials", kName, "a=1\r\nItem1=x\r\n\r\nItem2=y\r\nz=2\r\n",
+       "a=1\r\n\r\nz=2\r\n", [](Databank& db) { db.RemoveAllSerials(kName, "Item"); }},
+      // The key is removed first, then the new line appended.
+      {"SimpleAddSerial", kName, "a=1\r\nItem7=old\r\n", "a=1\r\nItem7=x\r\n",
+       [](Databank& db) { db.SimpleAddSerial(kName, "Item", "x", 7); }, true, false,
+       "a=1\r\n"},
+      {"EnsureDatabank of a new one", kName, nullptr,
+       "INTERNAL FLAG = EXISTS!\r\nTDS = 22:17:05 12-11-2024\r\n",
+       [](Databank& db) { db.EnsureDatabank(kName); }},
+      {"EnsureDatabank of an existing one", kName, "TDS=x\r\n",
+       "TDS=x\r\nINTERNAL FLAG=EXISTS!\r\n",
+       [](Databank& db) { db.EnsureDatabank(kName); }},
   };
 }
 
@@ -176,7 +189,8 @@ void ExpectNothingLost(const Scenario& s, Stage& stage, const std::string& trace
   // A file that an append created before its write failed holds nothing:
   // it reads as the missing databank it was.
   const bool empty_for_missing = !before && content == std::string();
-  EXPECT_TRUE(content == before || content == after || empty_for_missing)
+  const bool between = s.between != nullptr && content == std::string(s.between);
+  EXPECT_TRUE(content == before || content == after || empty_for_missing || between)
       << trace << ": databank holds " << content.value_or("(no file)");
   if (s.leftover) {
     // The leftover's content is kept somewhere beside its name.

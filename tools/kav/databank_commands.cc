@@ -20,7 +20,7 @@ void RemoveEntryCommand(Services& s, const Arguments& a) {
 }  // namespace
 
 void AddDatabankCommands(std::vector<Command>& commands) {
-  const Argument name{"NAME"}, key{"KEY"}, value{"VALUE"}, path{"PATH"};
+  const Argument name{"NAME"}, key{"KEY"}, value{"VALUE"}, path{"PATH"}, serial{"SERIAL"};
   const std::vector<Command> databank = {
       {"Query", {name, key}, QueryCommand, "the value of KEY (empty when absent)"},
       {"Set",
@@ -79,6 +79,56 @@ void AddDatabankCommands(std::vector<Command>& commands) {
          return Text(s.databank().FindEntry(a[0], a[1]));
        },
        "the key of the last value holding TEXT"},
+      {"NextFreeSerial",
+       {name, serial},
+       [](Services& s, const Arguments& a) {
+         return Number(s.databank().NextFreeSerial(a[0], a[1]));
+       },
+       "the first number of SERIAL whose key has no value"},
+      {"AppendSerial",
+       {name, serial, value},
+       Does([](Services& s, const Arguments& a) {
+         s.databank().AppendSerial(a[0], a[1], a[2]);
+       }),
+       "VALUE under the next free number"},
+      {"SimpleAddSerial",
+       {name, serial, value, {"NUMBER"}},
+       Does([](Services& s, const Arguments& a) {
+         // The number is the last field: a value may hold TABs.
+         const std::string rest = a[2] + "\t" + a[3];
+         const size_t tab = rest.rfind('\t');
+         s.databank().SimpleAddSerial(a[0], a[1], rest.substr(0, tab),
+                                      ParseWholeNumber(rest.substr(tab + 1)));
+       }),
+       "VALUE under SERIAL + NUMBER"},
+      {"FindSerial",
+       {name, serial, value},
+       [](Services& s, const Arguments& a) {
+         return Text(s.databank().FindSerial(a[0], a[1], a[2]));
+       },
+       "the key of SERIAL that holds VALUE"},
+      {"SerialNumberOf",
+       {name, serial, value},
+       [](Services& s, const Arguments& a) {
+         return Number(s.databank().SerialNumberOf(a[0], a[1], a[2]));
+       },
+       "the number of that key"},
+      {"NumberAfterLetters",
+       {{"TEXT"}},
+       [](Services&, const Arguments& a) { return Number(NumberAfterLetters(a[0])); },
+       "the number after the leading letters"},
+      {"RemoveSerial",
+       {name, serial, value},
+       Does([](Services& s, const Arguments& a) {
+         s.databank().RemoveSerial(a[0], a[1], a[2]);
+       }),
+       "removes VALUE, the last value takes its place"},
+      {"RemoveAllSerials",
+       {name, serial},
+       Does([](Services& s, const Arguments& a) {
+         s.databank().RemoveAllSerials(a[0], a[1]);
+       }),
+       "removes every key holding SERIAL"},
       {"EnsureDatabank",
        {name},
        Does([](Services& s, const Arguments& a) { s.databank().EnsureDatabank(a[0]); }),

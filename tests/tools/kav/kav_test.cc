@@ -248,6 +248,19 @@ TEST_F(KavTool, LineAccessAndReverseLookUp) {
             "C:\\Data\\1\n");
 }
 
+TEST_F(KavTool, SerialListsWithTheNumberLast) {
+  Write("c/Data/s.db", "Item1=a\r\n");
+  const ToolRun run = Tool({"-"},
+                           "SimpleAddSerial\tC:\\Data\\s.db\tItem\tx\ty\t7\n"
+                           "AppendSerial\tC:\\Data\\s.db\tItem\tb\n"
+                           "NextFreeSerial\tC:\\Data\\s.db\tItem\n"
+                           "SerialNumberOf\tC:\\Data\\s.db\tItem\tB\n"
+                           "NumberAfterLetters\tItem2.5\n");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(run.out, "3\n2\n2\n");
+  EXPECT_EQ(Read("c/Data/s.db"), "Item1=a\r\nItem7=x\ty\r\nItem2=b\r\n");
+}
+
 TEST_F(KavTool, SingleCommandErrorGoesToStandardError) {
   const ToolRun run = Tool({"StartDatabankLog", "sometimes"});
   EXPECT_EQ(run.code, 1);
