@@ -194,6 +194,13 @@ class Databank {
   // What a time-out does with a leftover swap file; returns the log line
   // telling where its content went.
   std::string SettleStaleSwap(const std::string& name, const std::string& swap);
+  // The trimmed key of the last entry line of the file at `path` for whose
+  // key and value parts `matches` holds ("" when none, or the file is
+  // missing); `file_number` is the number the file was read under, or 0.
+  std::string LastKeyWhere(
+      const std::string& path, int& file_number,
+      const std::function<bool(std::string_view key_part, std::string_view value_part)>&
+          matches);
   // The value of the first line of `key` in the file at `path` ("" when none
   // or the file is missing), read past the caches and without log lines.
   std::string FirstValueQuietly(const std::string& path, const std::string& key);

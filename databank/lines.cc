@@ -70,26 +70,35 @@ int32_t Databank::CountLines(const std::string& name) {
   return lines;
 }
 
-std::string Databank::FindEntry(const std::string& name, const std::string& text) {
+std::string Databank::LastKeyWhere(
+    const std::string& path, int& file_number,
+    const std::function<bool(std::string_view key_part, std::string_view value_part)>&
+        matches) {
   std::string answer;
-  int number = 0;
-  const std::string path = ResolveDatabankPath(name);
-  if (env_.FileExists(path)) {
-    const std::string wanted = Trim(text);
-    auto in = env_.OpenForInput(path);
-    number = in->number();
-    while (!in->AtEnd()) {
-      const std::string line = in->ReadLine();
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string_view value = std::string_view(line).substr(equals + 1);
-      // An empty text is found in every value that holds a character.
-      const bool matches =
-          wanted.empty() ? !value.empty() : ContainsNoCase(value, wanted);
-      if (matches) answer = Trim(std::string_view(line).substr(0, equals));
-    }
-    in->Close();
+  file_number = 0;
+  if (!env_.FileExists(path)) return answer;
+  auto in = env_.OpenForInput(path);
+  file_number = in->number();
+  while (!in->AtEnd()) {
+    const std::string line = in->ReadLine();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string_view key = std::string_view(line).substr(0, equals);
+    if (matches(key, std::string_view(line).substr(equals + 1))) answer = Trim(key);
   }
+  in->Close();
+  return answer;
+}
+
+std::string Databank::FindEntry(const std::string& name, const std::string& text) {
+  const std::string wanted = Trim(text);
+  int number = 0;
+  const std::string answer = LastKeyWhere(
+      ResolveDatabankPath(name), number,
+      [&wanted](std::string_view, std::string_view value) {
+        // An empty text is found in every value that holds a character.
+        return wanted.empty() ? !value.empty() : ContainsNoCase(value, wanted);
+      });
   Log("Database " + name + " serial " + std::to_string(number) + " FindEntry [" + text +
       "] ==>> [" + answer + "]");
   return answer;

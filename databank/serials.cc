@@ -82,26 +82,15 @@ void Databank::SimpleAddSerial(const std::string& name, const std::string& seria
 
 std::string Databank::FindSerial(const std::string& name, const std::string& serial,
                                  const std::string& value) {
-  std::string answer;
+  const std::string wanted_value = ToUpper(Trim(value));
+  const std::string wanted_serial = ToUpper(Trim(serial));
   int number = 0;
-  const std::string path = ResolveDatabankPath(name);
-  if (env_.FileExists(path)) {
-    const std::string wanted_value = ToUpper(Trim(value));
-    const std::string wanted_serial = ToUpper(Trim(serial));
-    auto in = env_.OpenForInput(path);
-    number = in->number();
-    while (!in->AtEnd()) {
-      const std::string line = in->ReadLine();
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = Trim(std::string_view(line).substr(0, equals));
-      if (ToUpper(Trim(std::string_view(line).substr(equals + 1))) == wanted_value &&
-          ToUpper(key).find(wanted_serial) != std::string::npos) {
-        answer = key;
-      }
-    }
-    in->Close();
-  }
+  const std::string answer =
+      LastKeyWhere(ResolveDatabankPath(name), number,
+                   [&](std::string_view key, std::string_view found) {
+                     return ToUpper(Trim(found)) == wanted_value &&
+                            ToUpper(Trim(key)).find(wanted_serial) != std::string::npos;
+                   });
   Log("Database " + name + " serial " + std::to_string(number) + " FindSerial ==>> [" +
       answer + "]");
   return answer;
