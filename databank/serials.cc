@@ -24,21 +24,6 @@ std::string ValueIn(const std::vector<DatabankEntry>& entries, const std::string
 
 }  // namespace
 
-std::string Databank::FirstValueQuietly(const std::string& path, const std::string& key) {
-  if (!env_.FileExists(path)) return "";
-  auto in = env_.OpenForInput(path);
-  std::string value;
-  while (!in->AtEnd()) {
-    const std::string line = in->ReadLine();
-    if (LineMatchesKey(line, key)) {
-      value = ValueOfLine(line);
-      break;
-    }
-  }
-  in->Close();
-  return value;
-}
-
 int32_t Databank::NextFreeSerial(const std::string& name, const std::string& serial) {
   const std::string stamp = FileStamp(ResolveDatabankPath(name));
   if (const SerialSlot* hit = caches_.serial.Find([&](const SerialSlot& slot) {

@@ -79,6 +79,12 @@ std::optional<int64_t> Inscribe(Env& env, const std::string& path, const KeyLine
 
 }  // namespace
 
+std::string Databank::FirstValueQuietly(const std::string& path, const std::string& key) {
+  if (!env_.FileExists(path)) return "";
+  const Scan scan = ScanForKey(env_, path, key);
+  return scan.match ? ValueOfLine(scan.match->text) : "";
+}
+
 bool Databank::Answers(const std::string& path, const std::string& key,
                        const std::string& value) {
   if (!env_.FileExists(path)) return false;

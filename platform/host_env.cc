@@ -392,7 +392,11 @@ std::optional<std::string> HostEnv::GetEnvironment(const std::string& name) {
   return ProcessEnv(name);
 }
 
-std::string HostEnv::ProgramDir() { return WindowsPath(program_host_dir_); }
+std::string HostEnv::ProgramDir() {
+  // Asked for by every log line; the folder does not move during a run.
+  if (program_dir_.empty()) program_dir_ = WindowsPath(program_host_dir_);
+  return program_dir_;
+}
 
 void HostEnv::SeedRandom(double seed) { random_.seed(std::hash<double>{}(seed)); }
 

@@ -81,6 +81,7 @@ class HostEnv : public Env, private FileOwner {
 
   DriveMap drives_;
   std::string program_host_dir_;
+  std::string program_dir_;  // its Windows name, worked out on first use
   std::string program_name_;
   std::vector<bool> numbers_in_use_;  // index = file number
   int open_count_ = 0;

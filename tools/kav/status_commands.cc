@@ -13,8 +13,7 @@ using workbench::Services;
 Status& Registry(Services& s) { return s.status(); }
 
 // The applications that ever registered: keys "<app> running", in file order.
-std::vector<std::string> Applications(Services& s,
-                                      const std::vector<DatabankEntry>& entries) {
+std::vector<std::string> Applications(const std::vector<DatabankEntry>& entries) {
   std::vector<std::string> apps;
   const std::string suffix = " running";
   for (const DatabankEntry& entry : entries) {
@@ -22,7 +21,6 @@ std::vector<std::string> Applications(Services& s,
     std::string app = entry.Key.substr(0, entry.Key.size() - suffix.size());
     if (std::find(apps.begin(), apps.end(), app) == apps.end()) apps.push_back(app);
   }
-  (void)s;
   return apps;
 }
 
@@ -41,7 +39,7 @@ Answer Table(Services& s, const Arguments&) {
     return std::string();
   };
   Answer lines = {"application\trunning\tlast login\tpath"};
-  for (const std::string& app : Applications(s, entries)) {
+  for (const std::string& app : Applications(entries)) {
     lines.push_back(app + "\t" + value(app + " running") + "\t" +
                     value(app + " last login date") + " " +
                     value(app + " last login time") + "\t" + value(app + " path"));
