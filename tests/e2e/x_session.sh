@@ -50,7 +50,8 @@ start_vetrix() {
   app_pid=$!
   win=""
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^KAV True Vetrix Algorithm v100$' 2>/dev/null | head -1 || true)
+    win=$(xdotool search --onlyvisible --name '^KAV True Vetrix Algorithm v100$' 2>/dev/null |
+      head -1 || true)
     [ -n "$win" ] && break
     sleep 0.1
   done
@@ -59,7 +60,8 @@ start_vetrix() {
     cat "$work/vetrix.log" >&2
     exit 1
   fi
-  sleep 0.5
+  # Mapped is not yet painted: let the window settle before it is typed into.
+  sleep 1
   xdotool windowfocus --sync "$win" 2>/dev/null || true
 }
 
