@@ -37,8 +37,10 @@ std::vector<std::string> EntriesOf(const std::string& text) {
 
 struct Stage {
   TestEnv env;
-  Databank db{env};
-  InterfaceFiles files{env, db};
+  // Passes everything on until a test plays another program through it.
+  ScriptedEnv scripted{env};
+  Databank db{scripted};
+  InterfaceFiles files{scripted, db};
 
   explicit Stage(bool logging) {
     std::filesystem::create_directories(env.HostPath("C:\\Tmp"));
@@ -167,17 +169,13 @@ TEST(InterfaceFaults, AFailedDeleteWithNewEntriesKeepsBothAndSaysWhere) {
   // The copy is cut halfway; meanwhile another program wrote an entry into
   // the new file: the queue cannot simply go back, so both stay.
   Stage stage(true);
-  ScriptedEnv other(stage.env);
-  Databank db(other);
-  InterfaceFiles files(other, db);
-  files.InitInterfaceFiles();
-  other.SetOpenHook([&](const std::string& path, const std::string& how) {
+  stage.scripted.SetOpenHook([&](const std::string& path, const std::string& how) {
     if (path == kQueue && how == "append") {
       stage.env.WriteFile(kQueue, std::string(kBanner) + "\r\nother\r\n");
     }
   });
   stage.env.faults().FailWriteAt(1, 10, ErrorKind::kIoError);
-  EXPECT_THROW(files.DeleteTopEntry("queue.txt"), Error);
+  EXPECT_THROW(stage.files.DeleteTopEntry("queue.txt"), Error);
   EXPECT_EQ(stage.InSwaps(),
             std::vector<std::string>(std::begin(kEntries), std::end(kEntries)));
   EXPECT_EQ(stage.Queue().front(), std::string(kBanner) + "\r\nother\r\n");
@@ -191,20 +189,16 @@ TEST(InterfaceFaults, AFailedDeleteWithNewEntriesKeepsBothAndSaysWhere) {
 TEST(InterfaceFaults, EntriesAppendedToTheSwapWhileCopyingAreCarriedOver) {
   // A writer that opened the queue before it was moved appends into the swap.
   Stage stage(false);
-  ScriptedEnv other(stage.env);
-  Databank db(other);
-  InterfaceFiles files(other, db);
-  files.InitInterfaceFiles();
   // It writes once the copy has read the swap to its end.
   bool written = false;
-  other.SetSizeHook([&](const std::string& path) {
+  stage.scripted.SetSizeHook([&](const std::string& path) {
     if (path.find("ZOP.queue.txt") == std::string::npos || written) return;
     written = true;
     auto late = stage.env.OpenForAppend(path);
     late->Write(std::string(kBanner) + "\r\nlate\r\n");
     late->Close();
   });
-  files.DeleteTopEntry("queue.txt");
+  stage.files.DeleteTopEntry("queue.txt");
   EXPECT_EQ(stage.Queue(),
             (std::vector<std::string>{kEntries[1], kEntries[2],
                                       std::string(kBanner) + "\r\nlate\r\n"}));

@@ -119,10 +119,7 @@ TEST(ProgramDeathTest, ClosingDuringAJobUnregistersAndKeepsWrittenBytes) {
         std::_Exit(3);  // the job ended before the window was closed
       },
       ::testing::ExitedWithCode(0), "");
-  const std::string written = env.ReadFile("C:\\out.bin");
-  EXPECT_GE(written.size(), big.size() / 10);
-  EXPECT_LT(written.size(), big.size());
-  EXPECT_EQ(written, big.substr(0, written.size()));
+  ExpectTheBytesWrittenSoFar(env, big);
   workbench::Services reader(env);
   EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
 }

@@ -63,6 +63,15 @@ inline void CloseDuringABigJob(Window& window, testing::TestEnv& env, double siz
   window.findChild<QPushButton*>("xGo")->click();
 }
 
+// What CloseDuringABigJob() left: at least a tenth of `big`, not all of it,
+// and exactly its first bytes.
+inline void ExpectTheBytesWrittenSoFar(testing::TestEnv& env, const std::string& big) {
+  const std::string written = env.ReadFile("C:\\out.bin");
+  EXPECT_GE(written.size(), big.size() / 10);
+  EXPECT_LT(written.size(), big.size());
+  EXPECT_EQ(written, big.substr(0, written.size()));
+}
+
 // The big source of CloseDuringABigJob(): 2 MB of letters.
 inline std::string BigSource() {
   std::string big;

@@ -337,10 +337,7 @@ TEST_F(WindowDeathTest, ClosingDuringAJobEndsTheProgramKeepingWrittenBytes) {
         std::_Exit(3);  // the job ended before the window was closed
       },
       ::testing::ExitedWithCode(0), "");
-  const std::string written = env_.ReadFile("C:\\out.bin");
-  EXPECT_GE(written.size(), big.size() / 10);
-  EXPECT_LT(written.size(), big.size());
-  EXPECT_EQ(written, big.substr(0, written.size()));
+  ExpectTheBytesWrittenSoFar(env_, big);
 }
 
 }  // namespace
