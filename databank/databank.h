@@ -18,18 +18,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "databank/caches.h"
 #include "databank/format.h"
 #include "platform/env.h"
+#include "platform/error.h"
 #include "platform/service_log.h"
 
 namespace kav {
 
 // The databank every program of the machine shares.
 inline constexpr const char* kMasterDatabank = "C:\\FileLoc";
+
+// How often a write looks at a databank again when other programs keep
+// changing it (or a swap keeps coming back) before it gives up with kIoError.
+inline constexpr int kMaxWriteAttempts = 200;
 
 // The number after the leading letters of `text` (from its first byte below
 // "A"), rounded half to even; 0 when every byte is a letter or above.
@@ -78,6 +85,11 @@ class Databank {
   // Writes `value` for `key`: nothing when already recorded, an appended line
   // for a new key, the value written in place when it fits, else a rewrite
   // through a swap file. A value that is empty after trimming removes the key.
+  // Every write is checked afterwards and done again when another program
+  // changed the file meanwhile (at most kMaxWriteAttempts looks).
+  // kInvalidArgument for a key holding "=", CR or LF and a value holding CR
+  // or LF: they would break the line apart. kAccessDenied for a rewrite of a
+  // read-only databank.
   void Set(const std::string& name, const std::string& key, const std::string& value);
   void RemoveEntry(const std::string& name, const std::string& key);
   // --- Line access and reverse look-up ---
@@ -140,8 +152,10 @@ class Databank {
 
   // The swap path of the databank `name` (TempDir\DSP.<folder>.<file>.TMP),
   // returned once no file lies there. A swap that stays longer than 7 seconds
-  // is taken for a leftover: it goes back to the databank's path when the
-  // databank is missing, else aside to a numbered name (swap path + ".1" ...).
+  // is taken for a leftover of a rewrite that died: it goes back to the
+  // databank's path when the databank is missing; else every line of it whose
+  // key the databank lacks is added to the databank, and it is deleted. The
+  // swap of a missing databank is looked for under the databank's own name.
   // kInvalidArgument for a name without a folder part.
   std::string AllocateSwap(const std::string& name);
 
@@ -171,29 +185,55 @@ class Databank {
   };
 
   // Rewrites the databank through its swap file without the lines of `key`,
-  // then appends key=value (both trimmed) unless `value` is "".
-  RewriteNumbers StandardMethod(const std::string& name, const std::string& path,
-                                const std::string& key, const std::string& value);
-  // Moves the databank at `path` to `swap`, writes the lines that `keep`
-  // takes back in one write, then `appended` (unless "") as a line of its
-  // own, and deletes the swap. Any failure puts the swap back.
-  RewriteNumbers RewriteThroughSwap(const std::string& path, const std::string& swap,
-                                    const std::function<bool(const std::string&)>& keep,
-                                    const std::string& appended = "");
+  // then appends key=value (both trimmed) unless `value` is "". nullopt,
+  // having changed nothing, when another program's rewrite came first or the
+  // databank went: the caller looks again.
+  std::optional<RewriteNumbers> StandardMethod(const std::string& name,
+                                               const std::string& path,
+                                               const std::string& key,
+                                               const std::string& value);
+  // Reads the databank at `path`, moves it to `swap`, writes the lines that
+  // `keep` takes and then `appended` (unless "") in one write, gives the new
+  // file the old one's permissions and deletes the swap. nullopt as for
+  // StandardMethod. A failure after the move puts the swap's lines back.
+  std::optional<RewriteNumbers> RewriteThroughSwap(
+      const std::string& path, const std::string& swap,
+      const std::function<bool(std::string_view)>& keep,
+      const std::string& appended = "");
   struct SwapAllocation {
     std::string swap;
     bool databank_found = false;  // the swap name holds the databank's file name
   };
   SwapAllocation AllocateSwapFor(const std::string& name);
+  // The swap path of the databank `name` whose file is called `file`.
+  std::string SwapPath(const std::string& name, const std::string& file);
+  // For a missing databank at `path`: waits while a swap under the name the
+  // databank would give it exists (a rewrite in progress, or one that died,
+  // holds the databank there) and returns true; false when there is none.
+  bool WaitOnHeldSwap(const std::string& name, const std::string& path);
   // True when the first line of `key` in the file holds `value`.
   bool Answers(const std::string& path, const std::string& key, const std::string& value);
   // Waits while a file lies at `swap`; settles one that stays too long.
   void WaitWhileSwapExists(const std::string& name, const std::string& swap);
-  // Puts the swap file back under the databank's name after a failed rewrite.
-  void RestoreFromSwap(const std::string& path, const std::string& swap);
+  // Puts the swap file's lines back after a failed rewrite that wrote (or
+  // tried to write) `written`: the whole file when the new one holds nothing
+  // else, else as MergeSwapInto does.
+  void RestoreFromSwap(const std::string& path, const std::string& swap,
+                       std::string_view written);
   // What a time-out does with a leftover swap file; returns the log line
   // telling where its content went.
   std::string SettleStaleSwap(const std::string& name, const std::string& swap);
+  // Appends to the databank at `path` the lines of `swap` whose key it lacks
+  // (and those without "=" it lacks), after cutting off a last line that a
+  // dying rewrite left cut; returns how many lines came back.
+  int MergeSwapInto(const std::string& path, const std::string& swap);
+  // The error a write gives up with after kMaxWriteAttempts looks at `what`.
+  static Error KeptChanging(const std::string& name, const std::string& what);
+  // One attempt of Set; false when the databank changed under it and Set
+  // must look again.
+  struct SetReport;
+  bool TrySet(const std::string& name, const std::string& path, const std::string& key,
+              const std::string& value, SetReport& report);
   // The trimmed key of the last entry line of the file at `path` for whose
   // key and value parts `matches` holds ("" when none, or the file is
   // missing); `file_number` is the number the file was read under, or 0.

@@ -121,23 +121,26 @@ void Databank::RemoveSerial(const std::string& name, const std::string& serial,
 
 void Databank::RemoveAllSerials(const std::string& name, const std::string& serial) {
   const std::string path = ResolveDatabankPath(name);
-  const SwapAllocation allocation = AllocateSwapFor(name);
-  if (path.empty() || !env_.FileExists(path)) {
-    Log("Database " + name + " serial " + "0" + " RemoveAllSerials [" + serial +
-        "] DATABANK NOT FOUND!!");
-    return;
-  }
   const std::string wanted = ToUpper(Trim(serial));
-  const RewriteNumbers numbers =
-      RewriteThroughSwap(path, allocation.swap, [&wanted](const std::string& line) {
-        const size_t equals = line.find('=');
-        return equals == std::string::npos ||
-               ToUpper(Trim(std::string_view(line).substr(0, equals))).find(wanted) ==
-                   std::string::npos;
-      });
-  Log("Database " + name + " serial " + std::to_string(numbers.new_file) +
+  const auto keep = [&wanted](std::string_view line) {
+    const size_t equals = line.find('=');
+    return equals == std::string_view::npos ||
+           ToUpper(Trim(line.substr(0, equals))).find(wanted) == std::string::npos;
+  };
+  std::optional<RewriteNumbers> numbers;
+  for (int attempt = 1; !numbers; ++attempt) {
+    if (attempt > kMaxWriteAttempts) throw KeptChanging(path, "the databank");
+    const SwapAllocation allocation = AllocateSwapFor(name);
+    if (path.empty() || !env_.FileExists(path)) {
+      Log("Database " + name + " serial " + "0" + " RemoveAllSerials [" + serial +
+          "] DATABANK NOT FOUND!!");
+      return;
+    }
+    numbers = RewriteThroughSwap(path, allocation.swap, keep);
+  }
+  Log("Database " + name + " serial " + std::to_string(numbers->new_file) +
       " RemoveAllSerials [" + serial + "]");
-  Log("Swap serial " + std::to_string(numbers.swap_file) + " RemoveAllSerials");
+  Log("Swap serial " + std::to_string(numbers->swap_file) + " RemoveAllSerials");
 }
 
 }  // namespace kav

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "databank/databank.h"
+#include "databank/whole_file.h"
 #include "platform/text.h"
 
 namespace kav {
@@ -46,6 +47,24 @@ Scan ScanForKey(Env& env, const std::string& path, const std::string& key) {
   return scan;
 }
 
+// True when the file at `path` holds `text` at byte `start`: what this
+// program wrote there is in the databank, not in a file that another
+// program's rewrite moved away meanwhile.
+bool Stands(Env& env, const std::string& path, int64_t start, std::string_view text) {
+  try {
+    if (!env.FileExists(path)) return false;
+    auto file = env.OpenForBinary(path, ByteAccess::kRead);
+    std::string now(text.size(), '\0');
+    file->Seek(start);
+    now.resize(file->Read(now.data(), now.size()));
+    file->Close();
+    return now == text;
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kFileNotFound) return false;
+    throw;
+  }
+}
+
 // Writes `value` over the value area of the line and counts the bytes that
 // differ; nullopt, writing nothing, when the line is no longer where the scan
 // found it (another program rewrote the file meanwhile). The differing span
@@ -77,7 +96,33 @@ std::optional<int64_t> Inscribe(Env& env, const std::string& path, const KeyLine
   return differing;
 }
 
+// A key or value that would not come back as one entry line.
+void RefuseBrokenEntry(const std::string& key, const std::string& value) {
+  if (key.find_first_of("=\r\n") != std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument,
+                "[" + key + "]: a databank key cannot hold \"=\", CR or LF");
+  }
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument,
+                "[" + key + "]: a databank value cannot hold CR or LF");
+  }
+}
+
 }  // namespace
+
+struct Databank::SetReport {
+  std::string method;
+  std::string written;  // the value as written, padded when inscribed
+  RewriteNumbers numbers;
+  int64_t inscribed = 0;
+  bool from_cache = false;  // the write cache knew it: nothing to record
+};
+
+Error Databank::KeptChanging(const std::string& name, const std::string& what) {
+  return Error(ErrorKind::kIoError, name + ": other programs kept changing " + what +
+                                        "; gave up after " +
+                                        std::to_string(kMaxWriteAttempts) + " attempts");
+}
 
 std::string Databank::FirstValueQuietly(const std::string& path, const std::string& key) {
   if (!env_.FileExists(path)) return "";
@@ -87,103 +132,117 @@ std::string Databank::FirstValueQuietly(const std::string& path, const std::stri
 
 bool Databank::Answers(const std::string& path, const std::string& key,
                        const std::string& value) {
-  if (!env_.FileExists(path)) return false;
-  const Scan scan = ScanForKey(env_, path, key);
-  return scan.match &&
-         EqualKeys(std::string_view(scan.match->text).substr(scan.match->equals + 1),
-                   value);
+  try {
+    if (!env_.FileExists(path)) return false;
+    const Scan scan = ScanForKey(env_, path, key);
+    return scan.match &&
+           EqualKeys(std::string_view(scan.match->text).substr(scan.match->equals + 1),
+                     value);
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kFileNotFound) return false;
+    throw;
+  }
+}
+
+bool Databank::TrySet(const std::string& name, const std::string& path,
+                      const std::string& key, const std::string& value,
+                      SetReport& report) {
+  report = SetReport{};
+  report.written = value;
+  const auto rewrite = [&] {
+    report.method += "Doesn't fit in or is empty (using standard method). ";
+    const std::optional<RewriteNumbers> numbers = StandardMethod(name, path, key, value);
+    if (numbers) report.numbers = *numbers;
+    return numbers.has_value();
+  };
+  if (Trim(value).empty()) {
+    report.method += "Removing. ";
+    return rewrite();
+  }
+
+  const bool exists = env_.FileExists(path);
+  // A missing databank may be held in its swap: it comes back first.
+  if (!exists && WaitOnHeldSwap(name, path)) return false;
+  Scan scan;
+  if (exists) {
+    std::string stamp;
+    if (const PathSlot* hit = LookUp(caches_.write, path, key, &value, stamp)) {
+      Log("Database " + Trim(path) + " Set [" + Trim(key) +
+          "] ==>> DeCached from write cache [" + Trim(hit->value) +
+          "] value already recorded");
+      report.from_cache = true;
+      return true;
+    }
+    try {
+      scan = ScanForKey(env_, path, key);
+    } catch (const Error& e) {
+      if (e.kind() == ErrorKind::kFileNotFound) return false;  // it went meanwhile
+      throw;
+    }
+  }
+
+  if (!scan.match) {
+    // A file that grew or went since we read it may hold the key now.
+    if (exists && !(env_.FileExists(path) && env_.FileSize(path) == scan.bytes_read)) {
+      return false;
+    }
+    report.method += "Appending. ";
+    const std::string line =
+        (scan.open_last_line ? "\r\n" : "") + key + "=" + value + "\r\n";
+    auto out = env_.OpenForAppend(path);
+    AppendOrCutBack(env_, *out, scan.bytes_read, line);
+    out->Close();
+    // Another program that wrote meanwhile may have put an older line of
+    // the key before ours, or moved the file ours went to away.
+    return Stands(env_, path, scan.bytes_read, line) || Answers(path, key, value);
+  }
+
+  const KeyLine& match = *scan.match;
+  if (EqualKeys(std::string_view(match.text).substr(match.equals + 1), value)) {
+    report.method = " Value already recorded. Aborting write.";
+    return true;
+  }
+  report.method += "Overwriting existant. ";
+  const size_t area = match.text.size() - match.equals - 1;
+  if (value.size() > area) return rewrite();
+
+  report.method += "Inscribing. ";
+  if (value.size() < area) {
+    report.written.resize(area, ' ');
+    report.method += "String enlarged (to " + std::to_string(area) + " bytes). ";
+  }
+  const std::optional<int64_t> count = Inscribe(env_, path, match, report.written);
+  if (!count) return false;
+  report.inscribed = *count;
+  // Checked as an append is: the file written to may have been moved away.
+  const std::string line = match.text.substr(0, match.equals + 1) + report.written;
+  return Stands(env_, path, match.start, line);
 }
 
 void Databank::Set(const std::string& name, const std::string& key,
                    const std::string& value) {
   if (Trim(name).empty() || Trim(key).empty()) return;
-  std::string method;
+  RefuseBrokenEntry(key, value);
   const std::string path = ResolveDatabankPath(name);
   if (path.empty() || path.back() == '\\') return;
 
-  std::string written = value;
-  RewriteNumbers numbers;
-  int64_t inscribed = 0;
-  bool rewrite = false;
-
-  if (Trim(value).empty()) {
-    method += "Removing. ";
-    rewrite = true;
-  } else {
-    // Another program may rewrite the file while we look at it: what we saw
-    // is checked before we write, and looked at again when it changed.
-    for (;;) {
-      method.clear();
-      written = value;
-      const bool exists = env_.FileExists(path);
-      if (exists) {
-        std::string stamp;
-        if (const PathSlot* hit = LookUp(caches_.write, path, key, &value, stamp)) {
-          Log("Database " + Trim(path) + " Set [" + Trim(key) +
-              "] ==>> DeCached from write cache [" + Trim(hit->value) +
-              "] value already recorded");
-          return;
-        }
-      }
-      Scan scan;
-      if (exists) scan = ScanForKey(env_, path, key);
-      if (!scan.match) {
-        // A file that grew or went since we read it may hold the key now.
-        if (exists &&
-            !(env_.FileExists(path) && env_.FileSize(path) == scan.bytes_read)) {
-          continue;
-        }
-        method += "Appending. ";
-        auto out = env_.OpenForAppend(path);
-        std::string line = scan.open_last_line ? "\r\n" : "";
-        line += key + "=" + value;
-        out->WriteLine(line);
-        out->Close();
-        // When the file is not what we read plus our line, another program
-        // wrote or rewrote it meanwhile: our line may stand behind an older
-        // one of the key, or have gone with the file it was written to.
-        const int64_t expected = scan.bytes_read + static_cast<int64_t>(line.size()) + 2;
-        if (!(env_.FileExists(path) && env_.FileSize(path) == expected) &&
-            !Answers(path, key, value)) {
-          continue;
-        }
-        break;
-      }
-      const KeyLine& match = *scan.match;
-      if (EqualKeys(std::string_view(match.text).substr(match.equals + 1), value)) {
-        method = " Value already recorded. Aborting write.";
-        break;
-      }
-      method += "Overwriting existant. ";
-      const size_t area = match.text.size() - match.equals - 1;
-      if (value.size() > area) {
-        rewrite = true;
-        break;
-      }
-      method += "Inscribing. ";
-      if (value.size() < area) {
-        written.resize(area, ' ');
-        method += "String enlarged (to " + std::to_string(area) + " bytes). ";
-      }
-      const std::optional<int64_t> count = Inscribe(env_, path, match, written);
-      if (!count) continue;
-      inscribed = *count;
-      break;
-    }
+  SetReport report;
+  for (int attempt = 1;; ++attempt) {
+    if (TrySet(name, path, key, value, report)) break;
+    if (attempt == kMaxWriteAttempts) throw KeptChanging(path, "the databank");
+    // Give the other program's write the time to end.
+    env_.Sleep(0.001);
   }
+  if (report.from_cache) return;
 
-  if (rewrite) {
-    method += "Doesn't fit in or is empty (using standard method). ";
-    numbers = StandardMethod(name, path, key, value);
-  }
-
-  caches_.write.Fill(PathSlot{Trim(path), FileStamp(path), key, written});
+  caches_.write.Fill(PathSlot{Trim(path), FileStamp(path), key, report.written});
   if (log_.on()) {
-    LogDatabankIO("Database " + name + " serial " + std::to_string(numbers.new_file) +
-                  " Set [" + key + "], [" + written + "]");
-    LogDatabankIO(" Methods: " + method);
-    LogDatabankIO(" Swap serial " + std::to_string(numbers.swap_file) + " Set");
-    LogDatabankIO(" Bytes inscribed " + std::to_string(inscribed));
+    LogDatabankIO("Database " + name + " serial " +
+                  std::to_string(report.numbers.new_file) + " Set [" + key + "], [" +
+                  report.written + "]");
+    LogDatabankIO(" Methods: " + report.method);
+    LogDatabankIO(" Swap serial " + std::to_string(report.numbers.swap_file) + " Set");
+    LogDatabankIO(" Bytes inscribed " + std::to_string(report.inscribed));
   }
 }
 

@@ -1,12 +1,12 @@
-// Swap files: the whole-file rewrite of a databank and the wait on a swap
-// file that another program holds.
-#include <chrono>
+// Swap files: the whole-file rewrite of a databank, the wait on a swap file
+// that another program holds, and the recovery of one left behind.
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <thread>
+#include <unordered_set>
 
 #include "databank/databank.h"
+#include "databank/whole_file.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -16,6 +16,8 @@ namespace {
 
 // How long a swap file may stand before it is taken for a leftover.
 constexpr float kSwapTimeout = 7.0f;
+// The pause between two looks at a swap file.
+constexpr double kSwapPoll = 0.001;
 
 // The folder part of a swap name: the databank's folder, "Root" for the master
 // databank and for an empty folder. A ":" (a drive alone, "C:") cannot stand
@@ -36,24 +38,100 @@ std::string SwapFolder(const std::string& name) {
   return folder;
 }
 
+std::string LastPart(const std::string& path) {
+  const size_t cut = path.rfind('\\');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Lines a rewrite never carries over: blank ones and those that begin or
+// end with "=".
+bool DroppedByRewrite(std::string_view line) {
+  const std::string text = Trim(line);
+  return text.empty() || text.front() == '=' || text.back() == '=';
+}
+
+// The upper-case trimmed key of an entry line ("" for a line without "=").
+std::string KeyName(std::string_view line) {
+  const size_t equals = line.find('=');
+  return equals == std::string_view::npos ? "" : ToUpper(Trim(line.substr(0, equals)));
+}
+
+std::string ReadWholeFile(Env& env, const std::string& path) {
+  auto file = env.OpenForBinary(path, ByteAccess::kRead);
+  std::string bytes = ReadAll(*file);
+  file->Close();
+  return bytes;
+}
+
+// The lines of `text` that `keep` takes, each ended by CR LF, then `appended`
+// as a line of its own unless it is "".
+std::string KeptContent(std::string_view text,
+                        const std::function<bool(std::string_view)>& keep,
+                        const std::string& appended) {
+  std::string kept;
+  kept.reserve(text.size() + appended.size() + 2);
+  ForEachLine(text, [&](std::string_view line) {
+    if (!keep(line)) return;
+    kept += line;
+    kept += "\r\n";
+  });
+  if (!appended.empty()) {
+    kept += appended;
+    kept += "\r\n";
+  }
+  return kept;
+}
+
+// True when the file at `path` holds the start of `written` and nothing
+// else, that is, no other program wrote to it. A file that cannot be read is
+// judged by its size; one whose size cannot be taken either, taken for ours.
+bool HoldsOnlyPartOf(Env& env, const std::string& path, std::string_view written) {
+  try {
+    const std::string now = ReadWholeFile(env, path);
+    return now.size() <= written.size() && written.substr(0, now.size()) == now;
+  } catch (const Error&) {
+  }
+  try {
+    return env.FileSize(path) <= static_cast<int64_t>(written.size());
+  } catch (const Error&) {
+    return true;
+  }
+}
+
 }  // namespace
 
 std::string Databank::AllocateSwap(const std::string& name) {
   return AllocateSwapFor(name).swap;
 }
 
+std::string Databank::SwapPath(const std::string& name, const std::string& file) {
+  return temp_dir_ + "\\DSP." + SwapFolder(name) + "." + file + ".TMP";
+}
+
+bool Databank::WaitOnHeldSwap(const std::string& name, const std::string& path) {
+  std::string held;
+  try {
+    held = SwapPath(name, LastPart(path));
+    if (!env_.FileExists(held)) return false;
+  } catch (const Error&) {
+    return false;  // a databank that cannot have a swap file
+  }
+  WaitWhileSwapExists(name, held);
+  return true;
+}
+
 Databank::SwapAllocation Databank::AllocateSwapFor(const std::string& name) {
-  const std::string folder = SwapFolder(name);
+  SwapFolder(name);  // a name without a folder changes nothing
   SwapAllocation allocation;
-  for (;;) {
+  for (int attempt = 1;; ++attempt) {
+    if (attempt > kMaxWriteAttempts) throw KeptChanging(name, "its swap file");
     const std::string path = ResolveDatabankPath(name);
     const std::optional<std::string> file = env_.FindFile(path);
-    allocation.swap = temp_dir_ + "\\DSP." + folder + "." + file.value_or("") + ".TMP";
+    if (!file && WaitOnHeldSwap(name, path)) continue;
+    allocation.swap = SwapPath(name, file.value_or(""));
     allocation.databank_found = file.has_value();
     WaitWhileSwapExists(name, allocation.swap);
-    // A databank that was missing when its swap name was made may have been
-    // in the middle of another program's rewrite, under the full swap name.
-    // Once it is back, that is the name to wait on.
+    // A databank that was missing when its swap name was made may be back.
     if (file || !env_.FileExists(path)) break;
   }
   Log("Database [" + name + "] ==>> allocated swap [" + allocation.swap + "]");
@@ -75,112 +153,190 @@ void Databank::WaitWhileSwapExists(const std::string& name, const std::string& s
       last_report = static_cast<float>(RoundHalfEven(now));
     }
     if (std::fabs(now - start) > kSwapTimeout) {
-      // Written whether logging is on or not: a leftover was moved.
-      const std::string where = SettleStaleSwap(name, swap);
+      // Written whether logging is on or not: a leftover was taken in.
+      const std::string recovered = SettleStaleSwap(name, swap);
       LogDatabankIO("!!! Swap conflict [" + swap + "] TIMEOUT. File removed.");
-      LogDatabankIO(where);
+      LogDatabankIO(recovered);
       conflict = false;  // a swap that appears next gets its own 7 seconds
       continue;
     }
     // The program we wait for needs the processor to finish its rewrite.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    env_.Sleep(kSwapPoll);
   }
 }
 
 std::string Databank::SettleStaleSwap(const std::string& name, const std::string& swap) {
-  // The swap may hold the only full copy of the databank: it is never deleted.
+  const std::string head = "!!! Swap conflict [" + swap + "] ";
   const std::string path = ResolveDatabankPath(name);
   if (!env_.FileExists(path)) {
-    env_.RenameFile(swap, path);
-    return "!!! Swap conflict [" + swap + "] content moved back to [" + path + "]";
+    try {
+      env_.RenameFile(swap, path);
+      return head + "content moved back to [" + path + "]";
+    } catch (const Error&) {
+      // Another program settled the swap, or made the databank anew, first.
+      if (!env_.FileExists(swap)) return head + "taken in by another program";
+      if (!env_.FileExists(path)) throw;
+    }
   }
-  std::string aside;
-  for (int n = 1;; ++n) {
-    aside = swap + "." + std::to_string(n);
-    if (!env_.FileExists(aside)) break;
+  int recovered = 0;
+  try {
+    recovered = MergeSwapInto(path, swap);
+    env_.DeleteFile(swap);
+  } catch (const Error&) {
+    if (env_.FileExists(swap)) throw;
+    return head + "taken in by another program";
   }
-  env_.RenameFile(swap, aside);
-  return "!!! Swap conflict [" + swap + "] content kept in [" + aside + "]";
+  return head + "taken into [" + path +
+         "]; lines recovered: " + std::to_string(recovered);
 }
 
-Databank::RewriteNumbers Databank::StandardMethod(const std::string& name,
-                                                  const std::string& path,
-                                                  const std::string& key,
-                                                  const std::string& value) {
+int Databank::MergeSwapInto(const std::string& path, const std::string& swap) {
+  std::string bank = ReadWholeFile(env_, path);
+  const std::string old = ReadWholeFile(env_, swap);
+
+  // A rewrite that died while it wrote leaves its last line cut: the swap
+  // holds that line whole, and the cut one must not hide it.
+  bool open_line = EndsInOpenLine(bank);
+  if (open_line) {
+    const size_t start = bank.rfind('\n') + 1;  // 0 when there is one line
+    const std::string_view last = std::string_view(bank).substr(start);
+    bool cut = false;
+    ForEachLine(old, [&](std::string_view line) {
+      cut = cut || (line.size() > last.size() && line.substr(0, last.size()) == last);
+    });
+    if (cut) {
+      auto file = env_.OpenForBinary(path, ByteAccess::kReadWrite);
+      file->Truncate(static_cast<int64_t>(start));
+      file->Close();
+      bank.resize(start);
+      open_line = false;
+    }
+  }
+
+  // The databank's own lines are newer and win; of the swap's, those whose
+  // key the databank lacks come back, and so do lines without "=".
+  std::unordered_set<std::string> keys;
+  std::unordered_set<std::string> plain_lines;
+  ForEachLine(bank, [&](std::string_view line) {
+    if (line.find('=') == std::string_view::npos) {
+      plain_lines.emplace(line);
+    } else {
+      keys.insert(KeyName(line));
+    }
+  });
+  std::string added = open_line ? "\r\n" : "";
+  int count = 0;
+  ForEachLine(old, [&](std::string_view line) {
+    if (DroppedByRewrite(line)) return;
+    const bool fresh = line.find('=') == std::string_view::npos
+                           ? plain_lines.emplace(line).second
+                           : keys.insert(KeyName(line)).second;
+    if (!fresh) return;
+    added += line;
+    added += "\r\n";
+    ++count;
+  });
+  if (count > 0) {
+    auto out = env_.OpenForAppend(path);
+    AppendOrCutBack(env_, *out, static_cast<int64_t>(bank.size()), added);
+    out->Close();
+  }
+  return count;
+}
+
+std::optional<Databank::RewriteNumbers> Databank::StandardMethod(
+    const std::string& name, const std::string& path, const std::string& key,
+    const std::string& value) {
   const SwapAllocation allocation = AllocateSwapFor(name);
   const std::string& swap = allocation.swap;
   if (!allocation.databank_found) {
-    // Only a swap name that holds the file's name is the lock other programs
-    // wait on: without it the databank is never moved. Nothing was moved to
-    // the swap path, so a file there belongs to another program and stays.
-    if (!value.empty()) {
-      auto out = env_.OpenForAppend(path);
-      out->WriteLine(Trim(key) + "=" + Trim(value));
-      out->Close();
-    }
+    // The databank went since Set looked at it: a value is written by
+    // looking again. Nothing is there to remove a key from.
+    if (!value.empty()) return std::nullopt;
     throw Error(ErrorKind::kFileNotFound, swap + ": no swap file was made");
   }
 
   const std::string line = value.empty() ? "" : Trim(key) + "=" + Trim(value);
   return RewriteThroughSwap(
       path, swap,
-      [&key](const std::string& old) {
-        const std::string text = Trim(old);
-        if (text.empty() || text.front() == '=' || text.back() == '=') return false;
+      [&key](std::string_view old) {
+        if (DroppedByRewrite(old)) return false;
         const size_t eq = old.find('=');
         return !(eq != std::string::npos && eq != 0 && EqualKeys(KeyOfLine(old), key));
       },
       line);
 }
 
-Databank::RewriteNumbers Databank::RewriteThroughSwap(
+std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
     const std::string& path, const std::string& swap,
-    const std::function<bool(const std::string&)>& keep, const std::string& appended) {
-  RewriteNumbers numbers;
-  // Fails when the swap path was taken meanwhile: rename never replaces.
-  env_.RenameFile(path, swap);
+    const std::function<bool(std::string_view)>& keep, const std::string& appended) {
+  // The content is read and sorted before the databank moves: it is then
+  // away from its name only while the new file is written.
+  std::string before;
   try {
-    {
-      auto out = env_.OpenForAppend(path);
-      numbers.new_file = out->number();
-      auto in = env_.OpenForInput(swap);
-      numbers.swap_file = in->number();
-      // The new file gets its lines in one write: another program that reads
-      // it meanwhile sees it empty or whole, never cut at a line it looks for.
-      std::string kept;
-      while (!in->AtEnd()) {
-        const std::string line = in->ReadLine();
-        if (!keep(line)) continue;
-        kept += line;
-        kept += "\r\n";
-      }
-      in->Close();
-      if (!kept.empty()) out->Write(kept);
-      out->Close();
+    before = ReadWholeFile(env_, path);
+    if (env_.FileReadOnly(path)) {
+      throw Error(ErrorKind::kAccessDenied, path + ": the databank is read-only");
     }
-    if (!appended.empty()) {
-      auto out = env_.OpenForAppend(path);
-      out->WriteLine(appended);
-      out->Close();
-    }
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kFileNotFound) return std::nullopt;
+    throw;
+  }
+  std::string content = KeptContent(before, keep, appended);
+  try {
+    // Rename never replaces: it fails when the swap path was taken meanwhile.
+    env_.RenameFile(path, swap);
+  } catch (const Error&) {
+    // Another program's rewrite took the databank or the swap name first.
+    if (!env_.FileExists(path) || env_.FileExists(swap)) return std::nullopt;
+    throw;
+  }
+
+  RewriteNumbers numbers;
+  try {
+    auto out = env_.OpenForAppend(path);
+    numbers.new_file = out->number();
+    auto in = env_.OpenForBinary(swap, ByteAccess::kRead);
+    numbers.swap_file = in->number();
+    const std::string now = ReadAll(*in);
+    in->Close();
+    // Another program wrote to the databank after the first read.
+    if (now != before) content = KeptContent(now, keep, appended);
+    // One write: a reader sees the new file empty or whole.
+    if (!content.empty()) out->Write(content);
+    out->Close();
+    env_.CopyFilePermissions(swap, path);
     env_.DeleteFile(swap);
   } catch (const Error&) {
-    RestoreFromSwap(path, swap);
+    // Another program's time-out took the swap in meanwhile: the lines it
+    // added back may undo this rewrite, so the caller looks again.
+    if (!env_.FileExists(swap)) return std::nullopt;
+    RestoreFromSwap(path, swap, content);
     throw;
   }
   return numbers;
 }
 
-void Databank::RestoreFromSwap(const std::string& path, const std::string& swap) {
+void Databank::RestoreFromSwap(const std::string& path, const std::string& swap,
+                               std::string_view written) {
   try {
-    // A swap that another program's time-out moved away cannot come back:
-    // then the databank keeps what this rewrite wrote.
+    // A swap that another program's time-out took in is no longer ours.
     if (!env_.FileExists(swap)) return;
-    if (env_.FileExists(path)) env_.DeleteFile(path);
-    env_.RenameFile(swap, path);
+    // A new file that holds no more than (a part of) what this rewrite
+    // wrote gives way to the old one; else the old lines it lacks are added
+    // to it.
+    if (env_.FileExists(path) && HoldsOnlyPartOf(env_, path, written)) {
+      env_.DeleteFile(path);
+    }
+    if (!env_.FileExists(path)) {
+      env_.RenameFile(swap, path);
+      return;
+    }
+    MergeSwapInto(path, swap);
+    env_.DeleteFile(swap);
   } catch (const Error&) {
     // The caller must see the first error. The swap still holds the previous
-    // content; the next rewrite's time-out moves it back or aside.
+    // content; the next rewrite's time-out takes it in.
   }
 }
 

@@ -58,6 +58,11 @@ class Env {
   virtual bool FileOpenElsewhere(const std::string& path) = 0;
 
   virtual void DeleteFile(const std::string& path) = 0;
+  // True when the file may not be written: marked read-only (no write
+  // permission for anyone), or not writable by this program.
+  virtual bool FileReadOnly(const std::string& path) = 0;
+  // Gives `to` the permissions (the read-only mark) that `from` has.
+  virtual void CopyFilePermissions(const std::string& from, const std::string& to) = 0;
   // A move within a volume. Fails (kAccessDenied) when `to` exists: it never
   // replaces a file.
   virtual void RenameFile(const std::string& from, const std::string& to) = 0;

@@ -34,6 +34,12 @@ class EnvWrapper : public Env {
     return target_.FileOpenElsewhere(path);
   }
   void DeleteFile(const std::string& path) override { target_.DeleteFile(path); }
+  bool FileReadOnly(const std::string& path) override {
+    return target_.FileReadOnly(path);
+  }
+  void CopyFilePermissions(const std::string& from, const std::string& to) override {
+    target_.CopyFilePermissions(from, to);
+  }
   void RenameFile(const std::string& from, const std::string& to) override {
     target_.RenameFile(from, to);
   }

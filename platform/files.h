@@ -59,7 +59,7 @@ class TextWriter : public OpenFile {
   void WriteLine(std::string_view text);
 };
 
-// Reads and writes bytes at a position; never truncates.
+// Reads and writes bytes at a position; only Truncate() shortens the file.
 class ByteFile : public OpenFile {
  public:
   virtual int64_t Size() = 0;
@@ -69,6 +69,8 @@ class ByteFile : public OpenFile {
   virtual size_t Read(char* buffer, size_t count) = 0;
   // Writes `bytes` at the position and advances.
   virtual void Write(std::string_view bytes) = 0;
+  // Cuts the file to its first `size` bytes; a shorter file stays as it is.
+  virtual void Truncate(int64_t size) = 0;
 };
 
 }  // namespace kav

@@ -18,6 +18,24 @@ namespace kav {
 
 namespace {
 
+// rename(2) that fails with EEXIST instead of replacing `to`. A file system
+// that cannot promise that gets a hard link and an unlink, which can't
+// replace either; when the old name cannot be removed, the new one goes again.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(to.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
 std::optional<std::string> ProcessEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
@@ -274,14 +292,30 @@ void HostEnv::DeleteFile(const std::string& path) {
   NoteWrite(host);
 }
 
+bool HostEnv::FileReadOnly(const std::string& path) {
+  std::string host = FileHostPath(path);
+  struct stat st;
+  if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
+  return (st.st_mode & 0222) == 0 || ::access(host.c_str(), W_OK) != 0;
+}
+
+void HostEnv::CopyFilePermissions(const std::string& from, const std::string& to) {
+  std::string host_from = FileHostPath(from);
+  struct stat st;
+  if (!StatFile(host_from, st)) throw ErrorFromErrno(errno, from, host_from);
+  const std::string host_to = ResolveCase(FileHostPath(to));
+  if (::chmod(host_to.c_str(), st.st_mode & 07777) != 0) {
+    throw ErrorFromErrno(errno, to, host_to);
+  }
+}
+
 void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   // The target in the case it has, if it exists: a rename onto it must fail.
   std::string host_from = FileHostPath(from);
   const std::string host_to = ResolveCase(FileHostPath(to));
   struct stat from_st;
   if (!StatFile(host_from, from_st)) host_from = FileHostPath(from);
-  if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
-                  RENAME_NOREPLACE) != 0) {
+  if (!RenameWithoutReplacing(host_from, host_to)) {
     const int err = errno;
     if (err == EEXIST)
       throw Error(ErrorKind::kAccessDenied, to + ": file already exists");

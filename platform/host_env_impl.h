@@ -30,6 +30,8 @@ class HostEnv : public Env, private FileOwner {
   std::string FileStamp(const std::string& path) override;
   bool FileOpenElsewhere(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
+  bool FileReadOnly(const std::string& path) override;
+  void CopyFilePermissions(const std::string& from, const std::string& to) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;

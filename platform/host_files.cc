@@ -191,4 +191,13 @@ void HostByteFile::Write(std::string_view bytes) {
   position_ += static_cast<int64_t>(bytes.size());
 }
 
+void HostByteFile::Truncate(int64_t size) {
+  handle_.RequireOpen();
+  if (size >= Size()) return;
+  handle_.NoteWrite();
+  while (::ftruncate(handle_.fd(), size) != 0) {
+    if (errno != EINTR) handle_.Fail(errno);
+  }
+}
+
 }  // namespace kav

@@ -117,6 +117,7 @@ class HostByteFile : public HostFile<ByteFile> {
   void Seek(int64_t position) override { position_ = position; }
   size_t Read(char* buffer, size_t count) override;
   void Write(std::string_view bytes) override;
+  void Truncate(int64_t size) override;
 
  private:
   int64_t position_ = 0;

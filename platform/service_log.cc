@@ -1,5 +1,6 @@
 #include "platform/service_log.h"
 
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace kav {
@@ -31,12 +32,26 @@ void ServiceLog::Start(bool rotate) {
   const std::string& log = path();
   if (rotate) {
     const std::string old_log = log + ".x";
-    if (env_.FileExists(old_log)) env_.DeleteFile(old_log);
-    if (env_.FileExists(log)) env_.RenameFile(log, old_log);
-  } else if (env_.FileExists(log)) {
-    env_.DeleteFile(log);
+    DeleteIfThere(old_log);
+    try {
+      if (env_.FileExists(log)) env_.RenameFile(log, old_log);
+    } catch (const Error&) {
+      // Another program starting the same log moved it first.
+      if (env_.FileExists(log) && !env_.FileExists(old_log)) throw;
+    }
+  } else {
+    DeleteIfThere(log);
   }
   on_ = true;
+}
+
+void ServiceLog::DeleteIfThere(const std::string& file) {
+  try {
+    if (env_.FileExists(file)) env_.DeleteFile(file);
+  } catch (const Error&) {
+    // Another program starting the same log deleted it first.
+    if (env_.FileExists(file)) throw;
+  }
 }
 
 void ServiceLog::Write(std::string_view message) {

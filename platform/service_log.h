@@ -32,7 +32,9 @@ class ServiceLog {
 
   // With `rotate`: an older copy (the name + ".x") is deleted, then the log
   // is moved to that name; without: the log is deleted. Then the switch goes
-  // on. A failing step ends the start and leaves the switch as it was.
+  // on. Another program starting the same log at the same moment may do a
+  // step first; any other failing step ends the start and leaves the switch
+  // as it was.
   void Start(bool rotate);
   bool on() const { return on_; }
 
@@ -43,6 +45,9 @@ class ServiceLog {
   const std::string& path();
 
  private:
+  // Deletes `file` unless it is not there (any more).
+  void DeleteIfThere(const std::string& file);
+
   Env& env_;
   std::string file_name_;
   std::string path_;

@@ -103,8 +103,10 @@ std::vector<Scenario> Scenarios() {
       {"first name resolution", "C:\\FileLoc", "other=1\r\n",
        "other=1\r\nTemporary path=C:\\Tmp\r\n",
        [](Databank& db) { db.Query(kName, "k"); }, false},
-      {"standard method after a leftover swap", kName, "k=v\r\n", "k=longer\r\n",
-       [](Databank& db) { db.Set(kName, "k", "longer"); }, true, true},
+      // The leftover's line is taken in first.
+      {"standard method after a leftover swap", kName, "k=v\r\n",
+       "leftover\r\nk=longer\r\n", [](Databank& db) { db.Set(kName, "k", "longer"); },
+       true, true, "k=v\r\nleftover\r\n"},
       {"RemoveAllSerials", kName, "a=1\r\nItem1=x\r\n\r\nItem2=y\r\nz=2\r\n",
        "a=1\r\n\r\nz=2\r\n", [](Databank& db) { db.RemoveAllSerials(kName, "Item"); }},
       // The key is removed first, then the new line appended.
@@ -193,14 +195,10 @@ void ExpectNothingLost(const Scenario& s, Stage& stage, const std::string& trace
   EXPECT_TRUE(content == before || content == after || empty_for_missing || between)
       << trace << ": databank holds " << content.value_or("(no file)");
   if (s.leftover) {
-    // The leftover's content is kept somewhere beside its name.
-    bool kept = false;
-    for (const std::string& path :
-         {std::string(kSwap), std::string(kSwap) + ".1", std::string(s.file)}) {
-      kept =
-          kept || (stage.env.Exists(path) && stage.env.ReadFile(path) == "leftover\r\n");
-    }
-    EXPECT_TRUE(kept) << trace << ": leftover swap content lost";
+    // The leftover's line is still in its swap or taken into the databank.
+    EXPECT_TRUE(Holds(Entries(stage.Content(kSwap)), "leftover") ||
+                Holds(Entries(content), "leftover"))
+        << trace << ": leftover swap content lost";
   } else if (content == after && stage.env.Exists(kSwap) && s.before) {
     // A rewrite that completed but could not delete its swap keeps the
     // previous content there.

@@ -50,8 +50,8 @@ TEST_F(DatabankSwap, WaitsForTheSwapToGo) {
   SetTick(0.25);
   int looks = 0;
   scripted.SetFindHook([&](const std::string& pattern, bool found) {
-    // The other program finishes after nine looks, about 2.5 seconds.
-    if (pattern == kSwap && found && ++looks == 9) {
+    // The other program finishes after eight looks, about 2.3 seconds.
+    if (pattern == kSwap && found && ++looks == 8) {
       std::filesystem::remove(env.HostPath(kSwap));
     }
   });
@@ -69,21 +69,23 @@ struct TimeoutCase {
   const char* what;
   bool logging;
   bool databank_exists;
-  const char* stale_kept_at;  // where the leftover's content goes
+  const char* databank_after;
   const char* where_line;
 };
 
-TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
+TEST_F(DatabankSwap, LeftoverSwapIsTakenInNeverDropped) {
   const TimeoutCase cases[] = {
-      {"databank present", true, true, "C:\\Tmp\\DSP.Prog.s.cfg.TMP.2",
-       "!!! Swap conflict [C:\\Tmp\\DSP.Prog.s.cfg.TMP] content kept in "
-       "[C:\\Tmp\\DSP.Prog.s.cfg.TMP.2]"},
-      {"databank missing", true, false, nullptr,
+      // The databank's own line of "a" is newer and stays; "k" and the
+      // line without "=" come back; the swap's blank line does not.
+      {"databank present", true, true, "a=half\r\nk=1\r\nnote\r\n",
+       "!!! Swap conflict [C:\\Tmp\\DSP.Prog.s.cfg.TMP] taken into "
+       "[C:\\Prog\\s.cfg]; lines recovered: 2"},
+      {"databank missing", true, false, "a=full\r\nk=1\r\nnote\r\n\r\n",
        "!!! Swap conflict [C:\\Tmp\\DSP.Prog.s.cfg.TMP] content moved back to "
        "[C:\\Prog\\s.cfg]"},
-      {"logging off", false, true, "C:\\Tmp\\DSP.Prog.s.cfg.TMP.2",
-       "!!! Swap conflict [C:\\Tmp\\DSP.Prog.s.cfg.TMP] content kept in "
-       "[C:\\Tmp\\DSP.Prog.s.cfg.TMP.2]"},
+      {"logging off", false, true, "a=half\r\nk=1\r\nnote\r\n",
+       "!!! Swap conflict [C:\\Tmp\\DSP.Prog.s.cfg.TMP] taken into "
+       "[C:\\Prog\\s.cfg]; lines recovered: 2"},
   };
   for (const TimeoutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,8 +98,7 @@ TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
     bank.InitDatabank();
     base.WriteFile(kLog, "");
     base.WriteFile(kName, "a=half\r\n");
-    base.WriteFile(kSwap, "a=full\r\nk=1\r\n");
-    base.WriteFile(std::string(kSwap) + ".1", "older leftover");
+    base.WriteFile(kSwap, "a=full\r\nk=1\r\nnote\r\n\r\n");
     other.SetClockHook([&base] { base.Advance(0.3); });
     if (!c.databank_exists) {
       // The program that made the swap died before it wrote a new databank.
@@ -110,13 +111,7 @@ TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
 
     EXPECT_EQ(bank.AllocateSwap(kName), kSwap);
 
-    if (c.stale_kept_at) {
-      EXPECT_EQ(base.ReadFile(c.stale_kept_at), "a=full\r\nk=1\r\n");
-      EXPECT_EQ(base.ReadFile(kName), "a=half\r\n");
-    } else {
-      EXPECT_EQ(base.ReadFile(kName), "a=full\r\nk=1\r\n");
-    }
-    EXPECT_EQ(base.ReadFile(std::string(kSwap) + ".1"), "older leftover");
+    EXPECT_EQ(base.ReadFile(kName), c.databank_after);
     EXPECT_FALSE(base.Exists(kSwap));
 
     std::vector<std::string> messages;
@@ -142,6 +137,28 @@ TEST_F(DatabankSwap, LeftoverSwapIsMovedNeverDeleted) {
   }
 }
 
+TEST_F(DatabankSwap, LeftoverSwapOfAMissingDatabankIsFoundByItsName) {
+  // A rewrite died right after it moved the databank away: the databank is
+  // missing, so its swap name lacks the file name; the leftover has it.
+  SetUpDatabank(false);
+  SetTick(0.5);
+  env.WriteFile(kSwap, "a=1\r\nk=v\r\n");
+  db.Set(kName, "k", "longer");
+  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=longer\r\n");
+  EXPECT_FALSE(env.Exists(kSwap));
+}
+
+TEST_F(DatabankSwap, ACutLastLineGivesWayToTheSwapsWholeLine) {
+  // The rewrite died inside its one write: the databank ends in a piece of
+  // a line that the swap holds whole.
+  SetUpDatabank(false);
+  SetTick(0.5);
+  env.WriteFile(kName, "a=1\r\nk=12");
+  env.WriteFile(kSwap, "a=1\r\nk=12345\r\nz=9\r\n");
+  db.AllocateSwap(kName);
+  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=12345\r\nz=9\r\n");
+}
+
 TEST_F(DatabankSwap, WaitAcrossMidnightEndsAtOnce) {
   SetUpDatabank(false);
   env.SetNow(DateTime{2024, 12, 11, 23, 59, 59}, 0.5);
@@ -149,76 +166,95 @@ TEST_F(DatabankSwap, WaitAcrossMidnightEndsAtOnce) {
   env.WriteFile(kName, "k=1\r\n");
   env.WriteFile(kSwap, "leftover");
   db.AllocateSwap(kName);
-  EXPECT_EQ(env.ReadFile(std::string(kSwap) + ".1"), "leftover");
+  EXPECT_EQ(env.ReadFile(kName), "k=1\r\nleftover\r\n");
+  EXPECT_FALSE(env.Exists(kSwap));
   EXPECT_EQ(env.Now().day, 12);
   EXPECT_EQ(env.Now().second, 0);  // no seven seconds went by
 }
 
-TEST_F(DatabankSwap, SecondWriterThatPassedTheWaitTooFailsWithoutHarm) {
+TEST_F(DatabankSwap, AWriterThatLosesTheRaceForTheSwapLooksAgain) {
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=v\r\n");
-  bool raced = false;
+  int step = 0;
   scripted.SetFindHook([&](const std::string& pattern, bool found) {
-    // Another program passes its wait at the same moment and renames first.
-    if (pattern == kSwap && !found && !raced) {
-      raced = true;
-      env.WriteFile(kSwap, "the other program's copy");
+    // Another program passes its wait at the same moment and moves the
+    // databank first; by our next look it has written its own change.
+    if (pattern == kSwap && !found && step == 0) {
+      step = 1;
+      std::filesystem::rename(env.HostPath(kName), env.HostPath(kSwap));
+    } else if (pattern == kName && step == 1) {
+      step = 2;
+      env.WriteFile(kName, "a=2\r\nk=v\r\n");
+      std::filesystem::remove(env.HostPath(kSwap));
     }
   });
-  try {
-    db.Set(kName, "k", "longer");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kAccessDenied);
-  }
-  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=v\r\n");
-  EXPECT_EQ(env.ReadFile(kSwap), "the other program's copy");
+  db.Set(kName, "k", "longer");
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(env.ReadFile(kName), "a=2\r\nk=longer\r\n");
+  EXPECT_FALSE(env.Exists(kSwap));
   EXPECT_EQ(env.OpenFileCount(), 0);
 }
 
-TEST_F(DatabankSwap, RewriteWhoseSwapWasTimedOutKeepsWhatItWrote) {
-  // A slow rewrite: another program took our swap for a leftover and moved it
-  // aside. Deleting it fails, and the new databank must stay.
+TEST_F(DatabankSwap, ARemovalWhoseSwapAnotherProgramTookInIsDoneAgain) {
+  // A slow rewrite: another program took our swap for a leftover and added
+  // its lines to the databank, the removed one among them.
   SetUpDatabank(false);
   env.WriteFile(kName, "a=1\r\nk=v\r\n");
-  int appends = 0;
+  bool taken = false;
   scripted.SetOpenHook([&](const std::string& path, const std::string& how) {
-    if (path == kName && how == "append" && ++appends == 2) {
-      std::filesystem::rename(env.HostPath(kSwap),
-                              env.HostPath(std::string(kSwap) + ".1"));
+    if (path == kSwap && how == "binary" && !taken) {
+      taken = true;
+      env.WriteFile(kName, "a=1\r\nk=v\r\n");
+      std::filesystem::remove(env.HostPath(kSwap));
     }
   });
-  try {
-    db.Set(kName, "k", "longer");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kFileNotFound);
-  }
-  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=longer\r\n");
-  EXPECT_EQ(env.ReadFile(std::string(kSwap) + ".1"), "a=1\r\nk=v\r\n");
+  db.RemoveEntry(kName, "k");
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(env.ReadFile(kName), "a=1\r\n");
   EXPECT_EQ(env.OpenFileCount(), 0);
 }
 
-TEST_F(DatabankSwap, RemovalFromAVanishedDatabankLeavesAnotherProgramsSwapAlone) {
+TEST_F(DatabankSwap, ARemovalWaitsOutARewriteThatDiedAfterTheMove) {
   SetUpDatabank(false);
-  env.WriteFile(kName, "k=1\r\n");
+  SetTick(0.5);
+  env.WriteFile(kName, "k=1\r\nz=2\r\n");
   bool raced = false;
   scripted.SetFindHook([&](const std::string& pattern, bool found) {
-    // Right after our wait, another program moves the databank to the swap.
+    // Right after our wait, another program moves the databank to the swap
+    // and dies.
     if (pattern == kSwap && !found && !raced) {
       raced = true;
       std::filesystem::rename(env.HostPath(kName), env.HostPath(kSwap));
     }
   });
-  try {
-    db.RemoveEntry(kName, "k");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kFileNotFound);
-  }
+  db.RemoveEntry(kName, "k");
   EXPECT_TRUE(raced);
-  EXPECT_EQ(env.ReadFile(kSwap), "k=1\r\n");
-  EXPECT_FALSE(env.Exists(kName));
+  EXPECT_EQ(env.ReadFile(kName), "z=2\r\n");
+  EXPECT_FALSE(env.Exists(kSwap));
+}
+
+TEST_F(DatabankSwap, AReadOnlyDatabankIsRefusedAndAWritableOneKeepsItsPermissions) {
+  SetUpDatabank(false);
+  env.WriteFile(kName, "a=1\r\nk=v\r\n");
+  namespace fs = std::filesystem;
+  const fs::path host = env.HostPath(kName);
+  fs::permissions(host, fs::perms::owner_read | fs::perms::group_read);
+  try {
+    db.Set(kName, "k", "longer");
+    FAIL() << "a read-only databank was rewritten";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kAccessDenied);
+  }
+  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=v\r\n");
+  EXPECT_EQ(fs::status(host).permissions(),
+            fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(env.Exists(kSwap));
+
+  const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(host, mine);
+  db.Set(kName, "k", "longer");
+  EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=longer\r\n");
+  EXPECT_EQ(fs::status(host).permissions(), mine);
 }
 
 }  // namespace

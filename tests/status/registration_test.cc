@@ -65,19 +65,40 @@ TEST_F(StatusRegistration, StartStatusLogAsStartUpDoes) {
 }
 
 TEST_F(StatusRegistration, AMarkThatNeverReadsBackEndsAfterTheLastAttempt) {
-  // A name holding "=" gives a line whose key is cut at it: "a=b running"
-  // never reads back.
   SetUpStatus();
+  // Another program turns the mark into "No" whenever it finds it "Yes".
+  scripted.SetClockHook([&] {
+    if (!env.Exists(kStatus)) return;
+    std::string text = env.ReadFile(kStatus);
+    const size_t at = text.find("Vetrix running=Yes");
+    if (at == std::string::npos) return;
+    text.replace(at, 18, "Vetrix running=No");
+    env.WriteFile(kStatus, text);
+  });
   try {
-    status.RegisterApplication("a=b");
+    status.RegisterApplication("Vetrix");
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kTimeout) << e.what();
   }
   const Lines log = LogMessages();
   ASSERT_EQ(log.size(), 2u * kRegisterAttempts);
-  EXPECT_EQ(log[1], "Registration was unsuccesfull []. Retrying...");
-  EXPECT_EQ(log.back(), "Registration was unsuccesfull []. Retrying...");
+  EXPECT_EQ(log[1], "Registration was unsuccesfull [No]. Retrying...");
+  EXPECT_EQ(log.back(), "Registration was unsuccesfull [No]. Retrying...");
+}
+
+TEST_F(StatusRegistration, ANameThatWouldBreakTheLineIsRefused) {
+  SetUpStatus();
+  for (const char* name : {"a=b", "two\r\nlines"}) {
+    try {
+      status.RegisterApplication(name);
+      FAIL() << name << ": no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kInvalidArgument) << e.what();
+    }
+  }
+  EXPECT_FALSE(env.Exists(kStatus) &&
+               env.ReadFile(kStatus).find("a=b") != std::string::npos);
 }
 
 TEST_F(StatusRegistration, ARunningMarkThatReadsBackInAnotherFormCounts) {

@@ -78,6 +78,10 @@ class FaultByteFile : public FaultFileBase<ByteFile> {
   void Write(std::string_view bytes) override {
     CheckedWrite(bytes, [this](std::string_view part) { inner_->Write(part); });
   }
+  void Truncate(int64_t size) override {
+    env_.Check(FileOp::kWrite, path());
+    inner_->Truncate(size);
+  }
 };
 
 }  // namespace
@@ -91,6 +95,10 @@ void FaultEnv::FailWriteAt(int nth, int64_t landing, ErrorKind kind, bool persis
       Fault{counts_[FileOp::kWrite] + nth, kind, persistent, landing};
 }
 
+void FaultEnv::KillAt(FileOp op, int nth, std::optional<int64_t> landing) {
+  faults_[op] = Fault{counts_[op] + nth, ErrorKind::kIoError, false, landing, true};
+}
+
 int FaultEnv::CallCount(FileOp op) const {
   auto it = counts_.find(op);
   return it == counts_.end() ? 0 : it->second;
@@ -99,10 +107,12 @@ int FaultEnv::CallCount(FileOp op) const {
 void FaultEnv::ResetCounts() {
   counts_.clear();
   faults_.clear();
+  dead_ = false;
 }
 
 void FaultEnv::Check(FileOp op, const std::string& path, size_t size, size_t* landing) {
   const int call = ++counts_[op];
+  if (dead_) throw Error(ErrorKind::kIoError, path + ": the program is dead");
   auto it = faults_.find(op);
   if (it == faults_.end()) return;
   const Fault& fault = it->second;
@@ -112,6 +122,7 @@ void FaultEnv::Check(FileOp op, const std::string& path, size_t size, size_t* la
     const int64_t part = *fault.landing < 0 ? whole + *fault.landing : *fault.landing;
     *landing = static_cast<size_t>(std::clamp<int64_t>(part, 0, whole));
   }
+  if (fault.kills) dead_ = true;
   throw Error(fault.kind, path + ": injected failure");
 }
 

@@ -26,10 +26,15 @@ class FaultEnv : public EnvWrapper {
   // As FailAt(kWrite, ...), but the failing write first lets the first
   // `landing` bytes of its text through (all but -`landing` when negative).
   void FailWriteAt(int nth, int64_t landing, ErrorKind kind, bool persistent = false);
+  // As FailAt (or FailWriteAt with `landing`), and the program dies there:
+  // from then on every counted call of every op fails, so that its error
+  // paths can change nothing on disk, as after a kill.
+  void KillAt(FileOp op, int nth, std::optional<int64_t> landing = std::nullopt);
+  bool dead() const { return dead_; }
   void ClearFaults() { faults_.clear(); }
   // Calls of `op` since the last ResetCounts() (or construction).
   int CallCount(FileOp op) const;
-  // Counts from zero again; clears the faults.
+  // Counts from zero again; clears the faults and revives a dead program.
   void ResetCounts();
 
   // Counts the call of `op` on `path` and throws when it is to fail. For a
@@ -55,10 +60,12 @@ class FaultEnv : public EnvWrapper {
     ErrorKind kind;
     bool persistent;
     std::optional<int64_t> landing;  // writes only
+    bool kills = false;
   };
 
   std::map<FileOp, int> counts_;
   std::map<FileOp, Fault> faults_;
+  bool dead_ = false;
 };
 
 }  // namespace kav::testing

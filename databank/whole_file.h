@@ -1,0 +1,47 @@
+// Whole-file reads and appends that land whole, for the databank's writers.
+// Internal to the databank.
+#ifndef DATABANK_WHOLE_FILE_H_
+#define DATABANK_WHOLE_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace kav {
+
+// Calls `each(line)` for every line of `text` as a LineReader gives them: a
+// line ends at CR LF or at a lone LF, the last may lack its end, a lone CR
+// stays in the line.
+template <typename Each>
+void ForEachLine(std::string_view text, Each&& each) {
+  while (!text.empty()) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      each(text);
+      return;
+    }
+    const size_t end = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
+    each(text.substr(0, end));
+    text.remove_prefix(lf + 1);
+  }
+}
+
+// True when `text` holds a last line without its line end.
+inline bool EndsInOpenLine(std::string_view text) {
+  return !text.empty() && text.back() != '\n';
+}
+
+// Everything `file` holds, read from its start.
+std::string ReadAll(ByteFile& file);
+
+// Writes `text` through the appender `out` in one write. When the write fails
+// after part of `text` landed at `start` (where the file ended before it) and
+// nothing stands behind that part, the file is cut back to `start`, so that
+// it never ends in a piece of a line. The write's error is thrown either way.
+void AppendOrCutBack(Env& env, TextWriter& out, int64_t start, std::string_view text);
+
+}  // namespace kav
+
+#endif  // DATABANK_WHOLE_FILE_H_
