@@ -207,9 +207,9 @@ class Databank {
   SwapAllocation AllocateSwapFor(const std::string& name);
   // The swap path of the databank `name` whose file is called `file`.
   std::string SwapPath(const std::string& name, const std::string& file);
-  // For a missing databank at `path`: waits while a swap under the name the
-  // databank would give it exists (a rewrite in progress, or one that died,
-  // holds the databank there) and returns true; false when there is none.
+  // Waits while a swap under the name the databank at `path` would give it
+  // exists (a rewrite in progress, or one that died, holds the databank
+  // there) and returns true; false when there is none.
   bool WaitOnHeldSwap(const std::string& name, const std::string& path);
   // True when the first line of `key` in the file holds `value`.
   bool Answers(const std::string& path, const std::string& key, const std::string& value);
@@ -224,8 +224,9 @@ class Databank {
   // telling where its content went.
   std::string SettleStaleSwap(const std::string& name, const std::string& swap);
   // Appends to the databank at `path` the lines of `swap` whose key it lacks
-  // (and those without "=" it lacks), after cutting off a last line that a
-  // dying rewrite left cut; returns how many lines came back.
+  // (and those without "=" it lacks), after cutting off a last line without
+  // its end that the swap does not hold whole (what a dying rewrite left);
+  // returns how many lines came back.
   int MergeSwapInto(const std::string& path, const std::string& swap);
   // The error a write gives up with after kMaxWriteAttempts looks at `what`.
   static Error KeptChanging(const std::string& name, const std::string& what);

@@ -65,6 +65,16 @@ bool Stands(Env& env, const std::string& path, int64_t start, std::string_view t
   }
 }
 
+// The size of the file at `path`, or -1 when it is missing.
+int64_t SizeNow(Env& env, const std::string& path) {
+  try {
+    return env.FileExists(path) ? env.FileSize(path) : -1;
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kFileNotFound) return -1;
+    throw;
+  }
+}
+
 // Writes `value` over the value area of the line and counts the bytes that
 // differ; nullopt, writing nothing, when the line is no longer where the scan
 // found it (another program rewrote the file meanwhile). The differing span
@@ -183,9 +193,10 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
 
   if (!scan.match) {
     // A file that grew or went since we read it may hold the key now.
-    if (exists && !(env_.FileExists(path) && env_.FileSize(path) == scan.bytes_read)) {
-      return false;
-    }
+    if (exists && SizeNow(env_, path) != scan.bytes_read) return false;
+    // A last line without its end may be the piece a dying rewrite left:
+    // its swap is taken in before a line is added behind the piece.
+    if (scan.open_last_line && WaitOnHeldSwap(name, path)) return false;
     report.method += "Appending. ";
     const std::string line =
         (scan.open_last_line ? "\r\n" : "") + key + "=" + value + "\r\n";
@@ -235,7 +246,13 @@ void Databank::Set(const std::string& name, const std::string& key,
   }
   if (report.from_cache) return;
 
-  caches_.write.Fill(PathSlot{Trim(path), FileStamp(path), key, report.written});
+  // The write landed; a databank that another program's rewrite holds in its
+  // swap at this moment has no stamp, and the request is not cached.
+  try {
+    caches_.write.Fill(PathSlot{Trim(path), FileStamp(path), key, report.written});
+  } catch (const Error& e) {
+    if (e.kind() != ErrorKind::kFileNotFound) throw;
+  }
   if (log_.on()) {
     LogDatabankIO("Database " + name + " serial " +
                   std::to_string(report.numbers.new_file) + " Set [" + key + "], [" +

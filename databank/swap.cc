@@ -194,17 +194,17 @@ int Databank::MergeSwapInto(const std::string& path, const std::string& swap) {
   std::string bank = ReadWholeFile(env_, path);
   const std::string old = ReadWholeFile(env_, swap);
 
-  // A rewrite that died while it wrote leaves its last line cut: the swap
-  // holds that line whole, and the cut one must not hide it.
+  // Every writer ends its lines, so a last line without its end next to a
+  // leftover swap is what a rewrite wrote when it died: a piece of a line of
+  // the swap, or of the line it was adding. It goes, unless the swap holds
+  // it whole; the swap's line of that key then comes back.
   bool open_line = EndsInOpenLine(bank);
   if (open_line) {
     const size_t start = bank.rfind('\n') + 1;  // 0 when there is one line
     const std::string_view last = std::string_view(bank).substr(start);
-    bool cut = false;
-    ForEachLine(old, [&](std::string_view line) {
-      cut = cut || (line.size() > last.size() && line.substr(0, last.size()) == last);
-    });
-    if (cut) {
+    bool whole = false;
+    ForEachLine(old, [&](std::string_view line) { whole = whole || line == last; });
+    if (!whole) {
       auto file = env_.OpenForBinary(path, ByteAccess::kReadWrite);
       file->Truncate(static_cast<int64_t>(start));
       file->Close();
@@ -286,9 +286,11 @@ std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
   try {
     // Rename never replaces: it fails when the swap path was taken meanwhile.
     env_.RenameFile(path, swap);
-  } catch (const Error&) {
-    // Another program's rewrite took the databank or the swap name first.
-    if (!env_.FileExists(path) || env_.FileExists(swap)) return std::nullopt;
+  } catch (const Error& e) {
+    // Another program's rewrite took the swap name or the databank first.
+    if (e.kind() == ErrorKind::kFileExists || e.kind() == ErrorKind::kFileNotFound) {
+      return std::nullopt;
+    }
     throw;
   }
 

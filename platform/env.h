@@ -63,7 +63,7 @@ class Env {
   virtual bool FileReadOnly(const std::string& path) = 0;
   // Gives `to` the permissions (the read-only mark) that `from` has.
   virtual void CopyFilePermissions(const std::string& from, const std::string& to) = 0;
-  // A move within a volume. Fails (kAccessDenied) when `to` exists: it never
+  // A move within a volume. Fails (kFileExists) when `to` exists: it never
   // replaces a file.
   virtual void RenameFile(const std::string& from, const std::string& to) = 0;
 

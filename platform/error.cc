@@ -24,6 +24,8 @@ const char* ErrorKindName(ErrorKind kind) {
       return "io-error";
     case ErrorKind::kTimeout:
       return "timeout";
+    case ErrorKind::kFileExists:
+      return "file-exists";
   }
   return "io-error";
 }
@@ -55,11 +57,12 @@ Error ErrorFromErrno(int err, const std::string& what, const std::string& host_p
     case EPERM:
     case EISDIR:
     case EROFS:
-    case EEXIST:
     case ENOTEMPTY:
     case ETXTBSY:
     case EBUSY:
       return Error(ErrorKind::kAccessDenied, message);
+    case EEXIST:
+      return Error(ErrorKind::kFileExists, message);
     case EINVAL:
       return Error(ErrorKind::kInvalidArgument, message);
     default:

@@ -15,11 +15,12 @@ enum class ErrorKind {
   kInvalidArgument,
   kOverflow,
   kIoError,
-  kTimeout,  // a wait on another program that did not end in time
+  kTimeout,     // a wait on another program that did not end in time
+  kFileExists,  // a rename onto a name that another file has
 };
 
 // "file-not-found", "path-not-found", "access-denied", "invalid-argument",
-// "overflow", "io-error", "timeout".
+// "overflow", "io-error", "timeout", "file-exists".
 const char* ErrorKindName(ErrorKind kind);
 
 class Error : public std::runtime_error {

@@ -296,7 +296,10 @@ bool HostEnv::FileReadOnly(const std::string& path) {
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
-  return (st.st_mode & 0222) == 0 || ::access(host.c_str(), W_OK) != 0;
+  if ((st.st_mode & 0222) == 0) return true;
+  if (::access(host.c_str(), W_OK) == 0) return false;
+  if (errno == EACCES || errno == EROFS) return true;
+  throw ErrorFromErrno(errno, path, host);
 }
 
 void HostEnv::CopyFilePermissions(const std::string& from, const std::string& to) {
@@ -317,8 +320,7 @@ void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   if (!StatFile(host_from, from_st)) host_from = FileHostPath(from);
   if (!RenameWithoutReplacing(host_from, host_to)) {
     const int err = errno;
-    if (err == EEXIST)
-      throw Error(ErrorKind::kAccessDenied, to + ": file already exists");
+    if (err == EEXIST) throw Error(ErrorKind::kFileExists, to + ": file already exists");
     // Which of the two paths failed is not told; a missing source is the usual case.
     struct stat st;
     if (err == ENOENT && ::stat(host_from.c_str(), &st) == 0) {

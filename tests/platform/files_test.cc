@@ -197,7 +197,7 @@ TEST(FileOpsTest, RenameNeverReplaces) {
   TestEnv env;
   env.WriteFile("C:\\a", "A");
   env.WriteFile("C:\\b", "B");
-  EXPECT_EQ(KindOf([&] { env.RenameFile("C:\\a", "C:\\b"); }), ErrorKind::kAccessDenied);
+  EXPECT_EQ(KindOf([&] { env.RenameFile("C:\\a", "C:\\b"); }), ErrorKind::kFileExists);
   EXPECT_EQ(env.ReadFile("C:\\a"), "A");
   EXPECT_EQ(env.ReadFile("C:\\b"), "B");
   env.RenameFile("C:\\a", "D:\\moved");

@@ -1,5 +1,6 @@
 #include "tests/support/child_process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,10 @@ std::vector<std::string> ChildProcess::ReadLines() {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+void ChildProcess::Kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
 int ChildProcess::Wait() {

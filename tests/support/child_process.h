@@ -26,6 +26,8 @@ class ChildProcess {
   std::vector<std::string> ReadLines();
   // Waits for its end: its exit code, or -1 when it did not exit.
   int Wait();
+  // Kills it at once (SIGKILL), as a crash or a power cut would end it.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

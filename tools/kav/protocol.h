@@ -25,7 +25,7 @@ std::string DecodeFreeText(std::string_view text);
 // CR and LF written as \r and \n, so that an answer stays on one line.
 std::string EncodeAnswer(std::string_view text);
 
-// The kinds of the error line: the platform's six, and "timeout" and
+// The kinds of the error line: the platform's (see ErrorKindName), and
 // "usage" of the tool's own.
 std::string ErrorLine(std::string_view kind, std::string_view detail);
 

@@ -288,7 +288,7 @@ TEST_F(KavTool, AFailedLogStartIsReportedAndTheBatchGoesOn) {
   std::filesystem::create_directories(base_ + "/c/Prog/ZOP_use.log.x");
   const ToolRun run = Tool({"--log", "-"}, "query\tC:\\Data\\b.db\tk\n");
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out.rfind("error: access-denied: C:\\Prog\\ZOP_use.log.x", 0), 0u)
+  EXPECT_EQ(run.out.rfind("error: file-exists: C:\\Prog\\ZOP_use.log.x", 0), 0u)
       << run.out;
   EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "\n");
   EXPECT_TRUE(Exists("c/Prog/Database_IO.log"));
