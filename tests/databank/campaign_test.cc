@@ -1,7 +1,8 @@
 // Real programs on one databank: a writer killed (SIGKILL) at random moments
 // of its rewrites, and several writers mixing every kind of write. Nothing
 // that a write confirmed is lost, and no value is wrong. CAMPAIGN_SCALE sets
-// the length: 1 in the default run, more in the soak run.
+// the length: 1 in the default run, more in the soak run, whose tests are
+// named by CAMPAIGN_SUITE apart from the default ones.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,7 +79,7 @@ std::string RoundValue(int round) {
   return std::string(static_cast<size_t>(round), 'x') + "#" + std::to_string(round);
 }
 
-TEST(DatabankCampaign, AWriterKilledDuringItsRewritesLosesNoConfirmedEntry) {
+TEST(CAMPAIGN_SUITE, AWriterKilledDuringItsRewritesLosesNoConfirmedEntry) {
   constexpr int kSeedEntries = 20200;
   constexpr int kKeys = 10;
   const int kills = 20 * CAMPAIGN_SCALE;
@@ -155,7 +156,7 @@ TEST(DatabankCampaign, AWriterKilledDuringItsRewritesLosesNoConfirmedEntry) {
   EXPECT_GT(confirmed, kills / 2);
 }
 
-TEST(DatabankCampaign, WritersMixingEveryKindOfWriteLeaveEveryValueRight) {
+TEST(CAMPAIGN_SUITE, WritersMixingEveryKindOfWriteLeaveEveryValueRight) {
   constexpr int kKeys = 12;
   constexpr int kForeign = 300;
   const int ops = 150 * CAMPAIGN_SCALE;

@@ -16,16 +16,22 @@ namespace {
 constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteChunk = 1 << 16;
 
-// Reads a whole source. Throws kav::Error.
+// Reads a whole source. Throws kav::Error. A source of the size hinted at
+// takes one read and a small one that finds its end: a small file costs no
+// megabyte of zeroed buffer.
 ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer) {
+  constexpr size_t kEndProbe = 1 << 12;
+  const size_t hint = static_cast<size_t>(std::max<int64_t>(size_hint, 0));
+  size_t chunk = std::clamp(hint + 1, kEndProbe, kReadChunk);
   ByteString bytes;
-  bytes.reserve(static_cast<size_t>(std::max<int64_t>(size_hint, 0)) + kReadChunk);
+  bytes.reserve(hint + kEndProbe);
   for (;;) {
     const size_t old_size = bytes.size();
-    bytes.resize(old_size + kReadChunk);
-    const size_t n = source.Read(bytes.data() + old_size, kReadChunk);
+    bytes.resize(old_size + chunk);
+    const size_t n = source.Read(bytes.data() + old_size, chunk);
     bytes.resize(old_size + n);
     if (n == 0) break;
+    chunk = n < chunk ? kEndProbe : kReadChunk;
     observer.Breathe();
   }
   return bytes;
