@@ -100,7 +100,7 @@ Recombiner::Recombiner(
   if (breathe) breathe();
   level_info_.reserve(level_count);
   for (size_t i = 0; i < 3; ++i) {
-    short_patterns_[i].assign((size_t{1} << (8 * (i + 1))) / 64, 0);
+    short_patterns_[i].Reset(size_t{1} << (8 * (i + 1)));
   }
 
   if (breathe) breathe();  // the tables above can be large to clear
@@ -191,7 +191,7 @@ uint32_t Recombiner::AddPattern(std::string_view bytes) {
     for (uint32_t i = 0; i + 1 < length; ++i) {
       key = key << 8 | static_cast<unsigned char>(bytes[i]);
     }
-    short_patterns_[length - 2][key / 64] |= uint64_t{1} << (key % 64);
+    short_patterns_[length - 2].Set(key);
   }
   return id;
 }
@@ -223,8 +223,7 @@ void Recombiner::IndexEndingAt(int64_t end) {
     power = MulMod(power, base_);
     if (len <= 4) {
       key |= uint32_t{c} << (8 * (len - 2));
-      const std::vector<uint64_t>& bits = short_patterns_[len - 2];
-      if (bits[key / 64] >> (key % 64) & 1) Candidate(len, hash, i);
+      if (short_patterns_[len - 2].Has(key)) Candidate(len, hash, i);
     } else if (allowed == nullptr || allowed->Allows(len)) {
       Candidate(len, hash, i);
     }

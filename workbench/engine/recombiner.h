@@ -11,7 +11,10 @@
 #define WORKBENCH_ENGINE_RECOMBINER_H_
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +50,25 @@ class HashIndex {
   std::vector<Slot, LargeAllocator<Slot>> slots_;
   size_t mask_ = 0;
   size_t used_ = 0;
+};
+
+// One bit per key, zeroed by calloc: a large table comes as fresh pages
+// that cost nothing until a key lands on them, so a small job does not pay
+// for clearing megabytes.
+class KeyBits {
+ public:
+  void Reset(size_t keys) {
+    words_.reset(static_cast<uint64_t*>(std::calloc((keys + 63) / 64, sizeof(uint64_t))));
+    if (!words_) throw std::bad_alloc();
+  }
+  void Set(uint32_t key) { words_[key / 64] |= uint64_t{1} << (key % 64); }
+  bool Has(uint32_t key) const { return words_[key / 64] >> (key % 64) & 1; }
+
+ private:
+  struct Free {
+    void operator()(uint64_t* words) const { std::free(words); }
+  };
+  std::unique_ptr<uint64_t[], Free> words_;
 };
 
 class Recombiner {
@@ -111,7 +133,7 @@ class Recombiner {
   std::vector<Level> level_info_;
   // Patterns of 2, 3 and 4 bytes by the bytes before their last: most split
   // bytes end no such pattern, and a bit answers that without a lookup.
-  std::vector<uint64_t> short_patterns_[3];
+  KeyBits short_patterns_[3];
   uint64_t base_;
   size_t max_length_ = 0;
   size_t heap_entries_ = 0;  // in all heaps together
