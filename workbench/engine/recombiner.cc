@@ -81,11 +81,11 @@ Recombiner::Recombiner(
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
   // depend on it.
-  std::random_device device;
-  base_ =
-      hash_base != 0
-          ? hash_base
-          : (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
+  base_ = hash_base;
+  if (base_ == 0) {
+    std::random_device device;
+    base_ = (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
+  }
 
   for (const auto& pair : pairs) max_length_ = std::max(max_length_, pair.first.size());
 
