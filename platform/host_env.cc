@@ -332,22 +332,7 @@ void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   NoteWrite(host_to);
 }
 
-int HostEnv::AllocateFileNumber() {
-  size_t number = 1;
-  while (number < numbers_in_use_.size() && numbers_in_use_[number]) ++number;
-  if (number >= numbers_in_use_.size()) numbers_in_use_.resize(number + 1);
-  numbers_in_use_[number] = true;
-  ++open_count_;
-  return static_cast<int>(number);
-}
-
-void HostEnv::ReleaseFileNumber(int number) {
-  if (number > 0 && static_cast<size_t>(number) < numbers_in_use_.size() &&
-      numbers_in_use_[number]) {
-    numbers_in_use_[number] = false;
-    --open_count_;
-  }
-}
+void HostEnv::ReleaseFileNumber(int number) { numbers_.Give(number); }
 
 void HostEnv::NoteWrite(const std::string& host_path) { ++write_counts_[host_path]; }
 
@@ -378,20 +363,20 @@ std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags
 
 std::unique_ptr<LineReader> HostEnv::OpenForInput(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_RDONLY);
-  return std::make_unique<HostLineReader>(owner(), fd, AllocateFileNumber(), path, host);
+  return std::make_unique<HostLineReader>(owner(), fd, numbers_.Take(), path, host);
 }
 
 std::unique_ptr<TextWriter> HostEnv::OpenForAppend(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_WRONLY | O_CREAT | O_APPEND);
   NoteWrite(host);
-  return std::make_unique<HostTextWriter>(owner(), fd, AllocateFileNumber(), path, host,
+  return std::make_unique<HostTextWriter>(owner(), fd, numbers_.Take(), path, host,
                                           HostTextWriter::Mode::kAppend);
 }
 
 std::unique_ptr<TextWriter> HostEnv::OpenForOutput(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_WRONLY | O_CREAT | O_TRUNC);
   NoteWrite(host);
-  return std::make_unique<HostTextWriter>(owner(), fd, AllocateFileNumber(), path, host,
+  return std::make_unique<HostTextWriter>(owner(), fd, numbers_.Take(), path, host,
                                           HostTextWriter::Mode::kOutput);
 }
 
@@ -400,7 +385,7 @@ std::unique_ptr<ByteFile> HostEnv::OpenForBinary(const std::string& path,
   const int flags = access == ByteAccess::kRead ? O_RDONLY : (O_RDWR | O_CREAT);
   auto [fd, host] = OpenHost(path, flags);
   if (access == ByteAccess::kReadWrite) NoteWrite(host);
-  return std::make_unique<HostByteFile>(owner(), fd, AllocateFileNumber(), path, host);
+  return std::make_unique<HostByteFile>(owner(), fd, numbers_.Take(), path, host);
 }
 
 DateTime HostEnv::Now() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/file_numbers.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
 #include "platform/windows_path.h"
@@ -38,7 +39,7 @@ class HostEnv : public Env, private FileOwner {
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override;
   std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                           ByteAccess access) override;
-  int OpenFileCount() const override { return open_count_; }
+  int OpenFileCount() const override { return numbers_.count(); }
   std::string HostPath(const std::string& windows_path) const override;
   std::string WindowsPath(const std::string& host_path) const override;
 
@@ -77,7 +78,6 @@ class HostEnv : public Env, private FileOwner {
   // stat(2) of `host`, or of the name it has in another case (then `host`
   // becomes that name). False with errno set when neither is there.
   bool StatFile(std::string& host, struct stat& st) const;
-  int AllocateFileNumber();
   // Opens `path` with open(2) flags, refusing folders; returns fd and host path.
   std::pair<int, std::string> OpenHost(const std::string& path, int flags);
 
@@ -85,8 +85,7 @@ class HostEnv : public Env, private FileOwner {
   std::string program_host_dir_;
   std::string program_dir_;  // its Windows name, worked out on first use
   std::string program_name_;
-  std::vector<bool> numbers_in_use_;  // index = file number
-  int open_count_ = 0;
+  FileNumbers numbers_;
   std::map<std::string, int64_t> write_counts_;  // by host path, as DriveMap gives it
   std::mt19937_64 random_{5489u};
   MessageBoxHandler message_box_;

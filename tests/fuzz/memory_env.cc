@@ -48,11 +48,11 @@ class MemoryFile : public Interface {
       : env_(env),
         file_(std::move(file)),
         path_(std::move(path)),
-        number_(env.NextNumber()) {}
+        number_(env.numbers().Take()) {}
   ~MemoryFile() override { MemoryFile::Close(); }
   void Close() override {
     if (number_ == 0) return;
-    env_.Release(number_);
+    env_.numbers().Give(number_);
     number_ = 0;
   }
   int number() const override { return number_; }
@@ -180,20 +180,6 @@ std::shared_ptr<MemoryEnv::File> MemoryEnv::Made(const std::string& path) {
   auto& slot = files_[ToUpper(path)];
   if (!slot) slot = std::make_shared<File>(File{LastPart(path), "", 0});
   return slot;
-}
-
-int MemoryEnv::NextNumber() {
-  size_t number = 1;
-  while (number < numbers_.size() && numbers_[number]) ++number;
-  if (number >= numbers_.size()) numbers_.resize(number + 1);
-  numbers_[number] = true;
-  ++open_count_;
-  return static_cast<int>(number);
-}
-
-void MemoryEnv::Release(int number) {
-  numbers_[static_cast<size_t>(number)] = false;
-  --open_count_;
 }
 
 std::optional<std::string> MemoryEnv::FindFile(const std::string& pattern) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/file_numbers.h"
 
 namespace kav::fuzz {
 
@@ -36,7 +37,7 @@ class MemoryEnv : public Env {
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override;
   std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                           ByteAccess access) override;
-  int OpenFileCount() const override { return open_count_; }
+  int OpenFileCount() const override { return numbers_.count(); }
   std::string HostPath(const std::string& windows_path) const override {
     return windows_path;
   }
@@ -70,13 +71,11 @@ class MemoryEnv : public Env {
   // Open files hold it as the host's handles do: across a rename or a delete.
   std::shared_ptr<File> Existing(const std::string& path);
   std::shared_ptr<File> Made(const std::string& path);
-  int NextNumber();
-  void Release(int number);
+  FileNumbers& numbers() { return numbers_; }
 
  private:
   std::map<std::string, std::shared_ptr<File>> files_;  // by upper-case path
-  std::vector<bool> numbers_;
-  int open_count_ = 0;
+  FileNumbers numbers_;
   float seconds_ = 80225.0f;
 };
 
