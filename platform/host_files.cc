@@ -1,8 +1,5 @@
 #include "platform/host_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -12,68 +9,6 @@ namespace kav {
 
 namespace {
 constexpr size_t kChunk = 1 << 16;
-}
-
-HostHandle::HostHandle(FileOwner& owner, int fd, int number, std::string windows_path,
-                       std::string host_path)
-    : owner_(owner),
-      fd_(fd),
-      number_(number),
-      windows_path_(std::move(windows_path)),
-      host_path_(std::move(host_path)) {}
-
-HostHandle::~HostHandle() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    owner_.ReleaseFileNumber(number_);
-  }
-}
-
-void HostHandle::Close() {
-  if (fd_ < 0) return;
-  const int result = ::close(fd_);
-  const int err = errno;
-  fd_ = -1;
-  owner_.ReleaseFileNumber(number_);
-  if (result != 0 && err != EINTR) Fail(err);
-}
-
-void HostHandle::RequireOpen() const {
-  if (fd_ < 0) throw Error(ErrorKind::kIoError, windows_path_ + ": file is closed");
-}
-
-void HostHandle::Fail(int err) const {
-  throw ErrorFromErrno(err, windows_path_, host_path_);
-}
-
-void HostHandle::WriteAll(std::string_view bytes, int64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = offset < 0 ? ::write(fd_, bytes.data(), bytes.size())
-                                 : ::pwrite(fd_, bytes.data(), bytes.size(), offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    // A regular file takes a whole write unless the disk fills: the rest
-    // then fails on the next call with the error that tells why.
-    bytes.remove_prefix(static_cast<size_t>(n));
-    if (offset >= 0) offset += n;
-  }
-}
-
-size_t HostHandle::ReadAt(char* buffer, size_t count, int64_t offset) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        ::pread(fd_, buffer + done, count - done, offset + static_cast<int64_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
 }
 
 bool HostLineReader::Fill() {
@@ -133,7 +68,7 @@ HostTextWriter::~HostTextWriter() {
 }
 
 void HostTextWriter::Close() {
-  if (handle_.fd() < 0) return;
+  if (!handle_.open()) return;
   struct CloseAnyway {
     HostHandle& handle;
     bool flushed = false;
@@ -163,7 +98,7 @@ void HostTextWriter::Write(std::string_view text) {
 }
 
 void HostTextWriter::Flush() {
-  if (pending_.empty() || handle_.fd() < 0) return;
+  if (pending_.empty() || !handle_.open()) return;
   std::string bytes;
   bytes.swap(pending_);
   handle_.WriteAll(bytes, offset_);
@@ -172,9 +107,7 @@ void HostTextWriter::Flush() {
 
 int64_t HostByteFile::Size() {
   handle_.RequireOpen();
-  struct stat st;
-  if (::fstat(handle_.fd(), &st) != 0) handle_.Fail(errno);
-  return st.st_size;
+  return handle_.Size();
 }
 
 size_t HostByteFile::Read(char* buffer, size_t count) {
@@ -193,11 +126,9 @@ void HostByteFile::Write(std::string_view bytes) {
 
 void HostByteFile::Truncate(int64_t size) {
   handle_.RequireOpen();
-  if (size >= Size()) return;
+  if (size >= handle_.Size()) return;
   handle_.NoteWrite();
-  while (::ftruncate(handle_.fd(), size) != 0) {
-    if (errno != EINTR) handle_.Fail(errno);
-  }
+  handle_.Truncate(size);
 }
 
 }  // namespace kav

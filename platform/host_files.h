@@ -1,5 +1,6 @@
-// The host's open files: POSIX descriptors behind the interfaces of files.h.
-// Private to platform/: other modules reach them through Env.
+// The host's open files behind the interfaces of files.h: the buffering and
+// line splitting here, the system calls in the host's HostHandle (posix/ or
+// windows/). Private to platform/: other modules reach them through Env.
 #ifndef PLATFORM_HOST_FILES_H_
 #define PLATFORM_HOST_FILES_H_
 
@@ -21,33 +22,45 @@ class FileOwner {
   virtual void NoteWrite(const std::string& host_path) = 0;
 };
 
-// The descriptor, the file number and the two names of one open file.
+// The system's handle of an open file: a descriptor, or a Windows HANDLE.
+#ifdef _WIN32
+using NativeFile = void*;
+#else
+using NativeFile = int;
+#endif
+
+// The handle, the file number and the two names of one open file.
 class HostHandle {
  public:
-  HostHandle(FileOwner& owner, int fd, int number, std::string windows_path,
+  HostHandle(FileOwner& owner, NativeFile file, int number, std::string windows_path,
              std::string host_path);
   ~HostHandle();  // closes silently
   HostHandle(const HostHandle&) = delete;
   HostHandle& operator=(const HostHandle&) = delete;
 
-  // Closes the descriptor and frees the number; throws when close(2) fails.
+  // Closes the handle and frees the number; throws when the system's close fails.
   void Close();
-  int fd() const { return fd_; }
+  bool open() const { return open_; }
   int number() const { return number_; }
   const std::string& windows_path() const { return windows_path_; }
   const std::string& host_path() const { return host_path_; }
 
   void RequireOpen() const;
   void NoteWrite() { owner_.NoteWrite(host_path_); }
-  // All of `bytes` at `offset` (pwrite), or at the end of the file in one
-  // write(2) on an append-mode descriptor when `offset` is negative.
+  // All of `bytes` at `offset`, or at the end of the file in one system
+  // call on an append-mode handle when `offset` is negative.
   void WriteAll(std::string_view bytes, int64_t offset);
+  // Up to `count` bytes at `offset`; fewer only at the end of the file.
   size_t ReadAt(char* buffer, size_t count, int64_t offset);
-  [[noreturn]] void Fail(int err) const;
+  int64_t Size();
+  void Truncate(int64_t size);
+  // Throws the error of the system's error code `code`.
+  [[noreturn]] void Fail(long code) const;
 
  private:
   FileOwner& owner_;
-  int fd_;
+  NativeFile file_;
+  bool open_ = true;
   int number_;
   std::string windows_path_;
   std::string host_path_;
@@ -57,9 +70,9 @@ class HostHandle {
 template <typename Interface>
 class HostFile : public Interface {
  public:
-  HostFile(FileOwner& owner, int fd, int number, std::string windows_path,
+  HostFile(FileOwner& owner, NativeFile file, int number, std::string windows_path,
            std::string host_path)
-      : handle_(owner, fd, number, std::move(windows_path), std::move(host_path)) {}
+      : handle_(owner, file, number, std::move(windows_path), std::move(host_path)) {}
 
   void Close() override { handle_.Close(); }
   int number() const override { return handle_.number(); }
@@ -91,9 +104,9 @@ class HostLineReader : public HostFile<LineReader> {
 class HostTextWriter : public HostFile<TextWriter> {
  public:
   enum class Mode { kAppend, kOutput };
-  HostTextWriter(FileOwner& owner, int fd, int number, std::string windows_path,
+  HostTextWriter(FileOwner& owner, NativeFile file, int number, std::string windows_path,
                  std::string host_path, Mode mode)
-      : HostFile(owner, fd, number, std::move(windows_path), std::move(host_path)),
+      : HostFile(owner, file, number, std::move(windows_path), std::move(host_path)),
         mode_(mode) {}
   ~HostTextWriter() override;
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/error.h"
-#include "platform/host_env_impl.h"
+#include "platform/posix/host_env_impl.h"
 
 namespace kav {
 
@@ -60,26 +60,6 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
 }
 
 }  // namespace
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
-      ++p, ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 HostEnv::HostEnv(DriveMap drives, std::string program_host_dir, std::string program_name)
     : drives_(std::move(drives)),

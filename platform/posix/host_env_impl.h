@@ -1,7 +1,7 @@
 // The class of the host's Env. Private to platform/: everyone else makes one
 // through host_env.h and sees only Env.
-#ifndef PLATFORM_HOST_ENV_IMPL_H_
-#define PLATFORM_HOST_ENV_IMPL_H_
+#ifndef PLATFORM_POSIX_HOST_ENV_IMPL_H_
+#define PLATFORM_POSIX_HOST_ENV_IMPL_H_
 
 #include <sys/stat.h>
 
@@ -94,4 +94,4 @@ class HostEnv : public Env, private FileOwner {
 
 }  // namespace kav
 
-#endif  // PLATFORM_HOST_ENV_IMPL_H_
+#endif  // PLATFORM_POSIX_HOST_ENV_IMPL_H_

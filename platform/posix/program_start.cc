@@ -10,44 +10,9 @@
 #include <cstring>
 
 #include "platform/error.h"
-#include "platform/host_env_impl.h"
+#include "platform/posix/host_env_impl.h"
 
 namespace kav {
-
-std::vector<std::string> SplitCommandLine(const std::string& command_line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  const size_t n = command_line.size();
-  for (;;) {
-    while (i < n && (command_line[i] == ' ' || command_line[i] == '\t')) ++i;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || (command_line[i] != ' ' && command_line[i] != '\t'))) {
-      size_t backslashes = 0;
-      while (i < n && command_line[i] == '\\') ++backslashes, ++i;
-      if (i < n && command_line[i] == '"') {
-        arg.append(backslashes / 2, '\\');
-        if (backslashes % 2 == 1) {
-          arg += '"';
-        } else if (quoted && i + 1 < n && command_line[i + 1] == '"') {
-          arg += '"';  // "" inside quotes is a literal quote
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        arg.append(backslashes, '\\');
-        if (i < n && (quoted || (command_line[i] != ' ' && command_line[i] != '\t'))) {
-          arg += command_line[i++];
-        }
-      }
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
 
 namespace {
 
