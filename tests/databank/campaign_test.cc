@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -62,9 +63,13 @@ struct Report {
   std::string value;
 };
 
-std::vector<Report> Reports(testing::ChildProcess& child) {
+// The reports of a writer, after `first` (a line already read) if given.
+std::vector<Report> Reports(testing::ChildProcess& child,
+                            std::optional<std::string> first = std::nullopt) {
   std::vector<Report> reports;
-  for (const std::string& line : child.ReadLines()) {
+  std::vector<std::string> lines = child.ReadLines();
+  if (first) lines.insert(lines.begin(), *first);
+  for (const std::string& line : lines) {
     std::istringstream words(line);
     std::string verdict;
     Report report;
@@ -99,9 +104,12 @@ TEST(CAMPAIGN_SUITE, AWriterKilledDuringItsRewritesLosesNoConfirmedEntry) {
     testing::ChildProcess child(DATABANK_WRITER,
                                 {"rewrite", kName, "K", std::to_string(kKeys), "2"},
                                 env.DriveRoot('C'));
-    std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 60000));
+    // Once the writer has confirmed its first write it does nothing but
+    // rewrite: the kill lands at a random moment of one of its rewrites.
+    const std::optional<std::string> first = child.ReadLine();
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
     child.Kill();
-    const std::vector<Report> reports = Reports(child);
+    const std::vector<Report> reports = Reports(child, first);
     child.Wait();
     // The writer's writes in order: the first reports.size() landed, the
     // next one was under way.
@@ -152,8 +160,7 @@ TEST(CAMPAIGN_SUITE, AWriterKilledDuringItsRewritesLosesNoConfirmedEntry) {
       "| entries lost |\n|---|---|---|---|---|---|\n| %d | %d | %d | %d | %d | %d |\n\n",
       kills, confirmed, swap_left, databank_missing, piece_left, lost);
   EXPECT_EQ(lost, 0);
-  // The writer must have got going in most runs, or the campaign proves little.
-  EXPECT_GT(confirmed, kills / 2);
+  EXPECT_GE(confirmed, kills);
 }
 
 TEST(CAMPAIGN_SUITE, WritersMixingEveryKindOfWriteLeaveEveryValueRight) {

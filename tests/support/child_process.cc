@@ -39,19 +39,23 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
 
 ChildProcess::~ChildProcess() { Wait(); }
 
-std::vector<std::string> ChildProcess::ReadLines() {
-  std::vector<std::string> lines;
-  if (out_ == nullptr) return lines;
+std::optional<std::string> ChildProcess::ReadLine() {
+  if (out_ == nullptr) return std::nullopt;
   char buffer[512];
   std::string line;
   while (std::fgets(buffer, sizeof buffer, out_)) {
     line += buffer;
     if (line.back() != '\n') continue;
     line.pop_back();
-    lines.push_back(std::move(line));
-    line.clear();
+    return line;
   }
-  if (!line.empty()) lines.push_back(line);
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+std::vector<std::string> ChildProcess::ReadLines() {
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line = ReadLine()) lines.push_back(std::move(*line));
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class ChildProcess {
   // Every line it writes to standard output (without the line end), until
   // it closes it.
   std::vector<std::string> ReadLines();
+  // The next line it writes, waiting for it; nullopt once it closed its
+  // standard output.
+  std::optional<std::string> ReadLine();
   // Waits for its end: its exit code, or -1 when it did not exit.
   int Wait();
   // Kills it at once (SIGKILL), as a crash or a power cut would end it.
