@@ -33,10 +33,6 @@ class Error : public std::runtime_error {
   ErrorKind kind_;
 };
 
-// The error for a failed host call on `host_path` (named `what` in the
-// message, usually the Windows path) from its errno value.
-Error ErrorFromErrno(int err, const std::string& what, const std::string& host_path);
-
 }  // namespace kav
 
 #endif  // PLATFORM_ERROR_H_

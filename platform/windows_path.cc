@@ -1,7 +1,5 @@
 #include "platform/windows_path.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <vector>
 
@@ -11,15 +9,25 @@ namespace kav {
 
 namespace {
 
+// On Windows a drive map only moves the drives a test gives a folder of its
+// own; every other path is used as it is.
+#ifdef _WIN32
+constexpr char kHostSeparator = '\\';
+constexpr bool kUnmappedAsIs = true;
+#else
+constexpr char kHostSeparator = '/';
+constexpr bool kUnmappedAsIs = false;
+#endif
+
 int DriveIndex(char letter) {
   if (letter >= 'a' && letter <= 'z') return letter - 'a';
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
   return -1;
 }
 
-// Host directory text without a trailing "/" (but "/" itself stays "/").
+// Host directory text without a trailing separator (but "/" stays "/").
 std::string WithoutTrailingSlash(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (dir.size() > 1 && dir.back() == kHostSeparator) dir.pop_back();
   return dir;
 }
 
@@ -35,6 +43,15 @@ bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 DriveMap DriveMap::FromEnvironment(const Lookup& getenv) {
   DriveMap map;
+  if (kUnmappedAsIs) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      if (auto root = getenv(std::string("KAV_DRIVE_") + letter);
+          root && !root->empty()) {
+        map.SetRoot(letter, *root);
+      }
+    }
+    return map;
+  }
   std::string data_home;
   if (auto xdg = getenv("XDG_DATA_HOME"); xdg && !xdg->empty()) {
     data_home = *xdg;
@@ -80,12 +97,15 @@ std::string DriveMap::ToHost(const std::string& windows_path) const {
                          DriveIndex(windows_path[0]) >= 0;
   if (has_drive || (!windows_path.empty() && IsPathSeparator(windows_path[0]))) {
     const auto& root = roots_[DriveIndex(has_drive ? windows_path[0] : 'Z')];
+    if (!root && kUnmappedAsIs) return windows_path;
     if (!root) {
       throw Error(ErrorKind::kPathNotFound, windows_path + ": no such drive");
     }
     host.reserve(root->size() + windows_path.size());
     host = *root;
     if (has_drive) rest.remove_prefix(2);
+  } else if (kUnmappedAsIs) {
+    return windows_path;
   } else if (windows_path.find(':') != std::string::npos) {
     throw Error(ErrorKind::kPathNotFound, windows_path + ": not a valid path");
   }
@@ -95,7 +115,7 @@ std::string DriveMap::ToHost(const std::string& windows_path) const {
   // a drive, as on Windows: no path leaves its drive's folder on this host.
   const size_t floor = host.size();
   auto last_part = [&] {
-    const size_t slash = host.rfind('/');
+    const size_t slash = host.rfind(kHostSeparator);
     return slash == std::string::npos || slash < floor ? floor : slash + 1;
   };
   for (size_t start = 0; start <= rest.size();) {
@@ -112,7 +132,7 @@ std::string DriveMap::ToHost(const std::string& windows_path) const {
       }
       if (!relative) continue;  // at a drive's root
     }
-    if (!host.empty() && host.back() != '/') host += '/';
+    if (!host.empty() && host.back() != kHostSeparator) host += kHostSeparator;
     host += part;
   }
   const bool rooted = has_drive || (!rest.empty() && IsPathSeparator(rest[0]));
@@ -121,11 +141,28 @@ std::string DriveMap::ToHost(const std::string& windows_path) const {
     // "C:name" is relative to the drive's current directory: take its root.
     return host;
   }
-  if (!rest.empty() && IsPathSeparator(rest.back()) && host.back() != '/') host += '/';
+  if (!rest.empty() && IsPathSeparator(rest.back()) && host.back() != kHostSeparator) {
+    host += kHostSeparator;
+  }
   return host;
 }
 
 std::string DriveMap::ToWindows(const std::string& host_path) const {
+  if (kUnmappedAsIs) {
+    // A path under a drive's folder gets that drive back.
+    for (int i = 0; i < 26; ++i) {
+      const auto& root = roots_[i];
+      if (!root || host_path.size() < root->size() ||
+          host_path.compare(0, root->size(), *root) != 0 ||
+          (host_path.size() > root->size() && host_path[root->size()] != '\\')) {
+        continue;
+      }
+      const std::string rest = host_path.substr(root->size());
+      return std::string(1, static_cast<char>('A' + i)) + ":" +
+             (rest.empty() ? "\\" : rest);
+    }
+    return host_path;
+  }
   std::string path = host_path;
   if (path.empty() || path[0] != '/') {
     path = CurrentDirectory() + "/" + path;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/error.h"
+#include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
 
 namespace kav {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/error.h"
 #include "platform/host_files.h"
+#include "platform/posix/errno_error.h"
 
 namespace kav {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/error.h"
+#include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
 
 namespace kav {

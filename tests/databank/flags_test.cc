@@ -51,7 +51,7 @@ TEST_F(DatabankFlags, EnsureDatabankCompletesAnExistingOne) {
     tm.tm_mday = 13;
     tm.tm_hour = 10;
     tm.tm_isdst = -1;
-    const utimbuf times{std::mktime(&tm), std::mktime(&tm)};
+    utimbuf times{std::mktime(&tm), std::mktime(&tm)};
     ASSERT_EQ(::utime(env.HostPath(kDb).c_str(), &times), 0);
     db.ClearCaches();
     db.EnsureDatabank(kDb);

@@ -239,6 +239,8 @@ TEST_F(DatabankSwap, AReadOnlyDatabankIsRefusedAndAWritableOneKeepsItsPermission
   namespace fs = std::filesystem;
   const fs::path host = env.HostPath(kName);
   fs::permissions(host, fs::perms::owner_read | fs::perms::group_read);
+  // As the file system reports them (Windows keeps only a read-only mark).
+  const fs::perms read_only = fs::status(host).permissions();
   try {
     db.Set(kName, "k", "longer");
     FAIL() << "a read-only databank was rewritten";
@@ -246,12 +248,11 @@ TEST_F(DatabankSwap, AReadOnlyDatabankIsRefusedAndAWritableOneKeepsItsPermission
     EXPECT_EQ(e.kind(), ErrorKind::kAccessDenied);
   }
   EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=v\r\n");
-  EXPECT_EQ(fs::status(host).permissions(),
-            fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(fs::status(host).permissions(), read_only);
   EXPECT_FALSE(env.Exists(kSwap));
 
-  const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
-  fs::permissions(host, mine);
+  fs::permissions(host, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::perms mine = fs::status(host).permissions();
   db.Set(kName, "k", "longer");
   EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=longer\r\n");
   EXPECT_EQ(fs::status(host).permissions(), mine);

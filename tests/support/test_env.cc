@@ -1,11 +1,12 @@
 #include "tests/support/test_env.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <random>
 #include <sstream>
+#include <utility>
 
 #include "platform/host_env.h"
 
@@ -13,17 +14,29 @@ namespace kav::testing {
 
 namespace {
 
+// A fresh folder of our own under the system's temporary folder.
 std::string MakeTempFolder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "kav-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kav-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(folder)) return folder.string();
+  }
+  throw std::runtime_error("no temporary folder could be made");
+}
+
+// The host folder `parts` below `base`, with the host's separators.
+std::string Below(const std::string& base, std::initializer_list<const char*> parts) {
+  std::filesystem::path path(base);
+  for (const char* part : parts) path /= part;
+  return path.string();
 }
 
 DriveMap TestDrives(const std::string& base) {
   DriveMap drives;
-  for (char letter : {'C', 'D'}) {
-    const std::string root = base + "/drive_" + static_cast<char>(letter + 32);
+  for (const auto& [letter, folder] :
+       {std::pair{'C', "drive_c"}, std::pair{'D', "drive_d"}}) {
+    const std::string root = Below(base, {folder});
     std::filesystem::create_directories(root);
     drives.SetRoot(letter, root);
   }
@@ -35,9 +48,9 @@ DriveMap TestDrives(const std::string& base) {
 TestEnvLayers::TestEnvLayers(const std::string& base_folder)
     : base(base_folder),
       drives(TestDrives(base_folder)),
-      host(NewHostEnv(drives, base_folder + "/drive_c/Prog", "Vetrix")),
+      host(NewHostEnv(drives, Below(base_folder, {"drive_c", "Prog"}), "Vetrix")),
       faults(*host) {
-  std::filesystem::create_directories(base_folder + "/drive_c/Prog");
+  std::filesystem::create_directories(Below(base_folder, {"drive_c", "Prog"}));
 }
 
 TestEnv::TestEnv() : TestEnv(MakeTempFolder()) {}

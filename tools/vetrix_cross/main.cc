@@ -18,6 +18,7 @@
 
 #include "platform/error.h"
 #include "platform/host_env.h"
+#include "platform/program_main.h"
 #include "platform/text.h"
 #include "workbench/engine/crossover.h"
 #include "workbench/engine/env_job_io.h"
@@ -138,14 +139,14 @@ void WriteText(kav::Env& env, const std::string& path, const std::string& text) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   JobInputs inputs;
   std::optional<double> seed;
   std::optional<std::string> lists_path;
   bool options_done = false;  // after "--", every argument is a path
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options_done) {
       positional.push_back(arg);
       continue;
@@ -155,8 +156,8 @@ int main(int argc, char** argv) {
       continue;
     }
     auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
     };
     if (arg == "--split" || arg == "--mode" || arg == "--seed" || arg == "--lists") {
       const std::optional<std::string> v = value();
@@ -227,3 +228,5 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+KAV_PROGRAM_MAIN(Main)

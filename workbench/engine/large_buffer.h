@@ -4,7 +4,11 @@
 #ifndef WORKBENCH_ENGINE_LARGE_BUFFER_H_
 #define WORKBENCH_ENGINE_LARGE_BUFFER_H_
 
+#ifdef _WIN32
+#include <malloc.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstdlib>
 #include <new>
@@ -25,16 +29,27 @@ struct LargeAllocator {
     const size_t bytes = n * sizeof(T);
     if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+#ifdef _WIN32
+    // Large pages need a privilege on Windows: aligned memory, small pages.
+    void* p = ::_aligned_malloc(rounded, kHugePage);
+#else
     void* p = std::aligned_alloc(kHugePage, rounded);
+#endif
     if (p == nullptr) throw std::bad_alloc();
+#ifndef _WIN32
     ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint; without it pages are small
+#endif
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t n) {
     if (n * sizeof(T) < kHugePage) {
       ::operator delete(p);
     } else {
+#ifdef _WIN32
+      ::_aligned_free(p);
+#else
       std::free(p);
+#endif
     }
   }
   template <typename U>

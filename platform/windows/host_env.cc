@@ -1,0 +1,378 @@
+// The Env of a Windows host: Win32 calls with UTF-16 names. Windows paths are
+// used as they are, except on the drives that a test's drive map gives a
+// folder of its own (KAV_DRIVE_<LETTER>).
+#include "platform/host_env.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "platform/file_numbers.h"
+#include "platform/host_files.h"
+#include "platform/program_main.h"
+#include "platform/windows/win32.h"
+
+namespace kav {
+
+namespace {
+
+using win32::LastError;
+using win32::Narrow;
+using win32::Widen;
+
+std::optional<std::string> ProcessEnv(const std::string& name) {
+  const std::wstring wide = Widen(name);
+  const DWORD needed = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring value(needed, L'\0');
+  const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), value.data(), needed);
+  value.resize(n);
+  return Narrow(value);
+}
+
+DateTime FromSystemTime(const SYSTEMTIME& t) {
+  return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+DateTime LocalTimeOf(const FILETIME& utc) {
+  FILETIME local{};
+  SYSTEMTIME t{};
+  ::FileTimeToLocalFileTime(&utc, &local);
+  ::FileTimeToSystemTime(&local, &t);
+  return FromSystemTime(t);
+}
+
+// True when the host path names a drive that has no root.
+bool DriveMissing(const std::string& host) {
+  return host.size() >= 2 && host[1] == ':' &&
+         ::GetDriveTypeW(Widen(host.substr(0, 2) + "\\").c_str()) == DRIVE_NO_ROOT_DIR;
+}
+
+// The error of the last failed call on `path` (host path `host`): a missing
+// file on a drive that has no root is a missing path, as on the other hosts.
+Error FailureOn(const std::string& path, const std::string& host) {
+  const DWORD code = ::GetLastError();
+  if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
+      DriveMissing(host)) {
+    return Error(ErrorKind::kPathNotFound, path + ": no such drive");
+  }
+  return win32::ErrorFromCode(code, path);
+}
+
+// Where the first argument of a command line ends.
+size_t FirstArgumentEnd(const std::string& command_line) {
+  size_t i = command_line.find_first_not_of(" \t");
+  if (i == std::string::npos) return command_line.size();
+  bool quoted = false;
+  for (; i < command_line.size(); ++i) {
+    if (command_line[i] == '"') quoted = !quoted;
+    if (!quoted && (command_line[i] == ' ' || command_line[i] == '\t')) break;
+  }
+  return i;
+}
+
+class HostEnv : public Env, private FileOwner {
+ public:
+  HostEnv(DriveMap drives, std::string program_host_dir, std::string program_name)
+      : drives_(std::move(drives)),
+        program_host_dir_(std::move(program_host_dir)),
+        program_name_(std::move(program_name)) {}
+
+  std::optional<std::string> FindFile(const std::string& pattern) override;
+  int64_t FileSize(const std::string& path) override {
+    const auto data = Attributes(path);
+    return static_cast<int64_t>(uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
+  }
+  DateTime FileModified(const std::string& path) override {
+    return LocalTimeOf(Attributes(path).ftLastWriteTime);
+  }
+  std::string FileStamp(const std::string& path) override;
+  bool FileOpenElsewhere(const std::string& path) override;
+  void DeleteFile(const std::string& path) override;
+  bool FileReadOnly(const std::string& path) override {
+    return Attributes(path).dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+  }
+  void CopyFilePermissions(const std::string& from, const std::string& to) override;
+  void RenameFile(const std::string& from, const std::string& to) override;
+  std::unique_ptr<LineReader> OpenForInput(const std::string& path) override {
+    auto [file, host] = Open(path, GENERIC_READ, OPEN_EXISTING);
+    return std::make_unique<HostLineReader>(owner(), file, numbers_.Take(), path, host);
+  }
+  std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override {
+    // A FILE_APPEND_DATA handle puts every WriteFile at the end of the file.
+    auto [file, host] = Open(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
+    return std::make_unique<HostTextWriter>(owner(), file, numbers_.Take(), path, host,
+                                            HostTextWriter::Mode::kAppend);
+  }
+  std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override {
+    auto [file, host] = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+    NoteWrite(host);
+    return std::make_unique<HostTextWriter>(owner(), file, numbers_.Take(), path, host,
+                                            HostTextWriter::Mode::kOutput);
+  }
+  std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
+                                          ByteAccess access) override {
+    const bool write = access == ByteAccess::kReadWrite;
+    auto [file, host] = Open(path, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                             write ? OPEN_ALWAYS : OPEN_EXISTING);
+    if (write) NoteWrite(host);
+    return std::make_unique<HostByteFile>(owner(), file, numbers_.Take(), path, host);
+  }
+  int OpenFileCount() const override { return numbers_.count(); }
+  std::string HostPath(const std::string& windows_path) const override {
+    return drives_.ToHost(windows_path);
+  }
+  std::string WindowsPath(const std::string& host_path) const override {
+    return drives_.ToWindows(host_path);
+  }
+
+  DateTime Now() override {
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return FromSystemTime(t);
+  }
+  float SecondsSinceMidnight() override {
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return static_cast<float>(t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond +
+                              t.wMilliseconds / 1000.0);
+  }
+  void Sleep(double seconds) override {
+    if (seconds > 0) ::Sleep(static_cast<DWORD>(std::ceil(seconds * 1000)));
+  }
+  std::optional<std::string> GetEnvironment(const std::string& name) override {
+    return ProcessEnv(name);
+  }
+  std::string ProgramDir() override {
+    if (program_dir_.empty()) program_dir_ = WindowsPath(program_host_dir_);
+    return program_dir_;
+  }
+  std::string ProgramName() override { return program_name_; }
+  void SeedRandom(double seed) override { random_.seed(std::hash<double>{}(seed)); }
+  double Random() override {
+    // 53 random bits: uniform in [0, 1) and never 1.
+    return static_cast<double>(random_() >> 11) * 0x1.0p-53;
+  }
+  void StartProgram(const std::string& command_line, int show) override;
+
+  void SetMessageBoxHandler(MessageBoxHandler handler) override {
+    message_box_ = std::move(handler);
+  }
+  void SetYieldHandler(YieldHandler handler) override { yield_ = std::move(handler); }
+  void MessageBox(const std::string& title, const std::string& text) override {
+    if (message_box_) {
+      message_box_(title, text);
+    } else {
+      ::MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
+                    MB_OK | MB_ICONWARNING);
+    }
+  }
+  void Yield() override {
+    if (yield_) yield_();
+  }
+
+ private:
+  void ReleaseFileNumber(int number) override { numbers_.Give(number); }
+  void NoteWrite(const std::string& host_path) override {
+    ++write_counts_[ToUpper(host_path)];
+  }
+  FileOwner& owner() { return *this; }
+
+  // HostPath of a path to a file; kInvalidArgument for a name holding a
+  // character that Windows refuses (* ? " < > |).
+  std::string FileHostPath(const std::string& path) const {
+    const size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
+      throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
+    }
+    return HostPath(path);
+  }
+  // The attributes of a file; kFileNotFound for a missing one or a folder.
+  WIN32_FILE_ATTRIBUTE_DATA Attributes(const std::string& path) const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const std::string host = FileHostPath(path);
+    if (!::GetFileAttributesExW(Widen(host).c_str(), GetFileExInfoStandard, &data)) {
+      throw FailureOn(path, host);
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      throw Error(ErrorKind::kFileNotFound, path + ": a folder, not a file");
+    }
+    return data;
+  }
+  // CreateFileW sharing reading, writing and deleting with other programs,
+  // as the files here are shared; a folder is refused (kAccessDenied).
+  std::pair<HANDLE, std::string> Open(const std::string& path, DWORD access,
+                                      DWORD disposition) {
+    const std::string host = FileHostPath(path);
+    const HANDLE file =
+        ::CreateFileW(Widen(host).c_str(), access,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw FailureOn(path, host);
+    return {file, host};
+  }
+
+  DriveMap drives_;
+  std::string program_host_dir_;
+  std::string program_dir_;  // its Windows name, worked out on first use
+  std::string program_name_;
+  FileNumbers numbers_;
+  std::map<std::string, int64_t> write_counts_;  // by upper-case host path
+  std::mt19937_64 random_{5489u};
+  MessageBoxHandler message_box_;
+  YieldHandler yield_;
+};
+
+std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
+  const size_t cut = pattern.find_last_of("\\/");
+  const std::string last = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  if (last.empty()) return std::nullopt;
+  // The drive must have a root, as on the other hosts; a missing folder or
+  // name finds nothing.
+  const std::string host = HostPath(pattern);
+  if (DriveMissing(host))
+    throw Error(ErrorKind::kPathNotFound, pattern + ": no such drive");
+  // A name too long for Windows is a failed search, not "nothing found".
+  if (host.size() >= MAX_PATH)
+    throw Error(ErrorKind::kPathNotFound, pattern + ": name too long");
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(Widen(host).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    // A folder part that is a file is refused as a bad name (123).
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+        code == ERROR_NO_MORE_FILES || code == ERROR_DIRECTORY ||
+        code == ERROR_INVALID_NAME) {
+      return std::nullopt;
+    }
+    throw win32::ErrorFromCode(code, pattern);
+  }
+  std::optional<std::string> name;
+  do {
+    // Folders and hidden names (a leading dot) are never found.
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (found.cFileName[0] == L'.') continue;
+    const std::string candidate = Narrow(found.cFileName);
+    if (!name || candidate < *name) name = candidate;
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return name;
+}
+
+std::string HostEnv::FileStamp(const std::string& path) {
+  const auto data = Attributes(path);
+  const uint64_t size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+  std::string stamp =
+      DateTimeText(LocalTimeOf(data.ftLastWriteTime)) + " " + std::to_string(size);
+  auto count = write_counts_.find(ToUpper(FileHostPath(path)));
+  if (count != write_counts_.end()) stamp += " " + std::to_string(count->second);
+  return stamp;
+}
+
+bool HostEnv::FileOpenElsewhere(const std::string& path) {
+  // Opening without any sharing fails while another handle has it open.
+  const HANDLE file =
+      ::CreateFileW(Widen(FileHostPath(path)).c_str(), GENERIC_READ, 0, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(file);
+  return false;
+}
+
+void HostEnv::DeleteFile(const std::string& path) {
+  const std::string host = FileHostPath(path);
+  if (!::DeleteFileW(Widen(host).c_str())) throw FailureOn(path, host);
+  NoteWrite(host);
+}
+
+void HostEnv::CopyFilePermissions(const std::string& from, const std::string& to) {
+  const bool read_only = FileReadOnly(from);
+  const std::wstring target = Widen(FileHostPath(to));
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw LastError(to);
+  const DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                                 : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+  if (wanted != attributes && !::SetFileAttributesW(target.c_str(), wanted)) {
+    throw LastError(to);
+  }
+}
+
+void HostEnv::RenameFile(const std::string& from, const std::string& to) {
+  const std::string host_from = FileHostPath(from);
+  const std::string host_to = FileHostPath(to);
+  // No MOVEFILE_REPLACE_EXISTING: a name that is taken fails (183, kFileExists).
+  if (!::MoveFileExW(Widen(host_from).c_str(), Widen(host_to).c_str(), 0)) {
+    const bool source_missing = ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    throw source_missing ? FailureOn(from, host_from) : FailureOn(to, host_to);
+  }
+  NoteWrite(host_from);
+  NoteWrite(host_to);
+}
+
+void HostEnv::StartProgram(const std::string& command_line, int show) {
+  std::vector<std::string> args = SplitCommandLine(command_line);
+  if (args.empty()) throw Error(ErrorKind::kInvalidArgument, "empty command line");
+  // The program's own path goes through the drive map; the rest stays.
+  const std::string line = "\"" + HostPath(args[0]) + "\"" +
+                           command_line.substr(FirstArgumentEnd(command_line));
+  std::wstring wide = Widen(line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+    throw LastError(args[0]);
+  }
+  ::CloseHandle(started.hThread);
+  ::CloseHandle(started.hProcess);
+}
+
+}  // namespace
+
+std::vector<std::string> WindowsProgramArguments(int argc, wchar_t** argv) {
+  for (FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+  return args;
+}
+
+std::unique_ptr<Env> NewHostEnv(DriveMap drives, std::string program_host_dir,
+                                std::string program_name) {
+  return std::make_unique<HostEnv>(std::move(drives), std::move(program_host_dir),
+                                   std::move(program_name));
+}
+
+std::unique_ptr<Env> HostEnvForThisProgram() {
+  std::wstring exe(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+    if (n < exe.size()) {
+      exe.resize(n);
+      break;
+    }
+    exe.resize(exe.size() * 2);
+  }
+  const std::string path = Narrow(exe);
+  const size_t cut = path.find_last_of("\\/");
+  std::string dir = path.substr(0, cut);
+  if (dir.size() == 2 && dir[1] == ':') dir += '\\';  // a drive's root keeps its "\"
+  std::string name = path.substr(cut + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+  if (auto override_dir = ProcessEnv("KAV_PROGRAM_DIR");
+      override_dir && !override_dir->empty()) {
+    dir = *override_dir;
+  }
+  return NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name);
+}
+
+}  // namespace kav

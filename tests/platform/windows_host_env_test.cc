@@ -1,0 +1,130 @@
+// The Windows host's Env on a folder of the test's own: Win32 names in
+// UTF-16, the stored name of a found file, a rename that never replaces,
+// appends at the end, the read-only mark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "platform/error.h"
+#include "platform/host_env.h"
+
+namespace kav {
+namespace {
+
+class WindowsHostEnv : public ::testing::Test {
+ protected:
+  WindowsHostEnv() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kav-win-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder_ / "Prog");
+    DriveMap drives;
+    drives.SetRoot('C', folder_.string());
+    env_ = NewHostEnv(drives, (folder_ / "Prog").string(), "tool");
+  }
+  ~WindowsHostEnv() override {
+    env_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  void Write(const std::string& path, const std::string& bytes) {
+    auto out = env_->OpenForOutput(path);
+    out->Write(bytes);
+    out->Close();
+  }
+  std::string Read(const std::string& path) {
+    auto in = env_->OpenForBinary(path, ByteAccess::kRead);
+    std::string bytes(static_cast<size_t>(in->Size()), '\0');
+    bytes.resize(in->Read(bytes.data(), bytes.size()));
+    in->Close();
+    return bytes;
+  }
+  ErrorKind KindOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const Error& e) {
+      return e.kind();
+    }
+    ADD_FAILURE() << "no error";
+    return ErrorKind::kIoError;
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<Env> env_;
+};
+
+TEST_F(WindowsHostEnv, TheProgramFolderIsAWindowsPathOnTheMappedDrive) {
+  EXPECT_EQ(env_->ProgramDir(), "C:\\Prog");
+  EXPECT_EQ(env_->ProgramName(), "tool");
+}
+
+TEST_F(WindowsHostEnv, FindsTheStoredNameWithAndWithoutWildcards) {
+  Write("C:\\Prog\\Mixed.Case.TXT", "x");
+  EXPECT_EQ(env_->FindFile("C:\\PROG\\mixed.case.txt"), "Mixed.Case.TXT");
+  EXPECT_EQ(env_->FindFile("C:\\Prog\\*.txt"), "Mixed.Case.TXT");
+  EXPECT_EQ(env_->FindFile("C:\\Prog\\nothing*"), std::nullopt);
+  EXPECT_EQ(env_->FindFile("C:\\Missing\\x"), std::nullopt);
+  std::filesystem::create_directories(folder_ / "Prog" / "folder.txt");
+  EXPECT_EQ(env_->FindFile("C:\\Prog\\folder.txt"),
+            std::nullopt);  // folders are not found
+}
+
+TEST_F(WindowsHostEnv, FilesReadWriteAppendAndRename) {
+  Write("C:\\Prog\\a.txt", "one\r\ntwo");
+  auto in = env_->OpenForInput("C:\\Prog\\a.txt");
+  EXPECT_EQ(in->ReadLine(), "one");
+  EXPECT_EQ(in->ReadLine(), "two");
+  EXPECT_TRUE(in->AtEnd());
+  in->Close();
+  auto first = env_->OpenForAppend("C:\\Prog\\a.txt");
+  auto second = env_->OpenForAppend("C:\\Prog\\a.txt");
+  first->Write("|1");
+  second->Write("|2");
+  first->Close();
+  second->Close();
+  EXPECT_EQ(Read("C:\\Prog\\a.txt"), "one\r\ntwo|1|2");
+  EXPECT_EQ(env_->FileSize("C:\\Prog\\a.txt"), 12);
+  EXPECT_EQ(env_->OpenFileCount(), 0);
+
+  Write("C:\\Prog\\b.txt", "b");
+  EXPECT_EQ(KindOf([&] { env_->RenameFile("C:\\Prog\\a.txt", "C:\\Prog\\b.txt"); }),
+            ErrorKind::kFileExists);
+  env_->RenameFile("C:\\Prog\\a.txt", "C:\\Prog\\c.txt");
+  EXPECT_FALSE(env_->FileExists("C:\\Prog\\a.txt"));
+  EXPECT_EQ(KindOf([&] { env_->OpenForInput("C:\\Prog\\a.txt"); }),
+            ErrorKind::kFileNotFound);
+  EXPECT_EQ(KindOf([&] { env_->FileSize("C:\\Prog\\bad|name"); }),
+            ErrorKind::kInvalidArgument);
+  env_->DeleteFile("C:\\Prog\\c.txt");
+  EXPECT_FALSE(env_->FileExists("C:\\Prog\\c.txt"));
+}
+
+TEST_F(WindowsHostEnv, ByteFilesWriteAtPositionsAndTruncate) {
+  Write("C:\\Prog\\d.bin", "abcdef");
+  auto file = env_->OpenForBinary("C:\\Prog\\d.bin", ByteAccess::kReadWrite);
+  file->Seek(2);
+  file->Write("XY");
+  file->Truncate(5);
+  file->Close();
+  EXPECT_EQ(Read("C:\\Prog\\d.bin"), "abXYe");
+}
+
+TEST_F(WindowsHostEnv, TheReadOnlyMarkIsSeenAndCopied) {
+  Write("C:\\Prog\\ro.txt", "x");
+  Write("C:\\Prog\\rw.txt", "y");
+  EXPECT_FALSE(env_->FileReadOnly("C:\\Prog\\ro.txt"));
+  std::filesystem::permissions(folder_ / "Prog" / "ro.txt",
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_TRUE(env_->FileReadOnly("C:\\Prog\\ro.txt"));
+  env_->CopyFilePermissions("C:\\Prog\\ro.txt", "C:\\Prog\\rw.txt");
+  EXPECT_TRUE(env_->FileReadOnly("C:\\Prog\\rw.txt"));
+  EXPECT_EQ(
+      KindOf([&] { env_->CopyFilePermissions("C:\\Prog\\none", "C:\\Prog\\rw.txt"); }),
+      ErrorKind::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace kav
