@@ -113,7 +113,8 @@ class Env {
   using MessageBoxHandler =
       std::function<void(const std::string& title, const std::string& text)>;
   using YieldHandler = std::function<void()>;
-  // Without a handler, a message box and a yield do nothing.
+  // Without a handler a yield does nothing, and a message box is the host's
+  // own where it has one (Windows: MessageBoxW), else nothing.
   virtual void SetMessageBoxHandler(MessageBoxHandler handler) = 0;
   virtual void SetYieldHandler(YieldHandler handler) = 0;
 
