@@ -330,7 +330,12 @@ void HostEnv::StartProgram(const std::string& command_line, int show) {
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &started)) {
-    throw LastError(args[0]);
+    const DWORD code = ::GetLastError();
+    // A program that is not there, in whichever folder, as on the other hosts.
+    if (code == ERROR_PATH_NOT_FOUND) {
+      throw Error(ErrorKind::kFileNotFound, args[0] + ": file not found");
+    }
+    throw win32::ErrorFromCode(code, args[0]);
   }
   ::CloseHandle(started.hThread);
   ::CloseHandle(started.hProcess);

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <chrono>
+#include <iterator>
 #include <random>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/host_env.h"
@@ -124,6 +127,27 @@ TEST_F(WindowsHostEnv, TheReadOnlyMarkIsSeenAndCopied) {
   EXPECT_EQ(
       KindOf([&] { env_->CopyFilePermissions("C:\\Prog\\none", "C:\\Prog\\rw.txt"); }),
       ErrorKind::kFileNotFound);
+}
+
+TEST_F(WindowsHostEnv, StartsAProgramWithoutWaitingForIt) {
+  // Without a drive map, as a program on Windows has it.
+  auto plain = NewHostEnv(DriveMap(), folder_.string(), "tool");
+  const std::filesystem::path out = folder_ / "started.txt";
+  plain->StartProgram("cmd.exe /c echo started> \"" + out.string() + "\"", 0);
+  const auto written = [&] {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(out, ec);
+    return !ec && size > 0;
+  };
+  for (int i = 0; i < 400 && !written(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.substr(0, 7), "started");
+  EXPECT_EQ(KindOf([&] { plain->StartProgram("C:\\no\\such\\program.exe", 1); }),
+            ErrorKind::kFileNotFound);
+  EXPECT_EQ(KindOf([&] { plain->StartProgram("  ", 1); }), ErrorKind::kInvalidArgument);
 }
 
 }  // namespace
