@@ -3,10 +3,10 @@
 // appends at the end, the read-only mark.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <chrono>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -143,7 +143,8 @@ TEST_F(WindowsHostEnv, StartsAProgramWithoutWaitingForIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   std::ifstream in(out, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
   EXPECT_EQ(text.substr(0, 7), "started");
   EXPECT_EQ(KindOf([&] { plain->StartProgram("C:\\no\\such\\program.exe", 1); }),
             ErrorKind::kFileNotFound);
