@@ -11,6 +11,18 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 }
 
+HostHandle::HostHandle(FileOwner& owner, NativeFile file, int number,
+                       std::string windows_path, std::string host_path)
+    : owner_(owner),
+      file_(file),
+      number_(number),
+      windows_path_(std::move(windows_path)),
+      host_path_(std::move(host_path)) {}
+
+void HostHandle::RequireOpen() const {
+  if (!open_) throw Error(ErrorKind::kIoError, windows_path_ + ": file is closed");
+}
+
 bool HostLineReader::Fill() {
   if (eof_) return false;
   // Keep the unread tail, read the next chunk behind it.

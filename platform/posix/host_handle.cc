@@ -9,14 +9,6 @@
 
 namespace kav {
 
-HostHandle::HostHandle(FileOwner& owner, NativeFile file, int number,
-                       std::string windows_path, std::string host_path)
-    : owner_(owner),
-      file_(file),
-      number_(number),
-      windows_path_(std::move(windows_path)),
-      host_path_(std::move(host_path)) {}
-
 HostHandle::~HostHandle() {
   if (open_) {
     ::close(file_);
@@ -31,10 +23,6 @@ void HostHandle::Close() {
   open_ = false;
   owner_.ReleaseFileNumber(number_);
   if (result != 0 && err != EINTR) Fail(err);
-}
-
-void HostHandle::RequireOpen() const {
-  if (!open_) throw Error(ErrorKind::kIoError, windows_path_ + ": file is closed");
 }
 
 void HostHandle::Fail(long code) const {

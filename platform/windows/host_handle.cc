@@ -21,14 +21,6 @@ OVERLAPPED At(int64_t offset) {
 
 }  // namespace
 
-HostHandle::HostHandle(FileOwner& owner, NativeFile file, int number,
-                       std::string windows_path, std::string host_path)
-    : owner_(owner),
-      file_(file),
-      number_(number),
-      windows_path_(std::move(windows_path)),
-      host_path_(std::move(host_path)) {}
-
 HostHandle::~HostHandle() {
   if (open_) {
     ::CloseHandle(file_);
@@ -43,10 +35,6 @@ void HostHandle::Close() {
   open_ = false;
   owner_.ReleaseFileNumber(number_);
   if (!closed) Fail(static_cast<long>(code));
-}
-
-void HostHandle::RequireOpen() const {
-  if (!open_) throw Error(ErrorKind::kIoError, windows_path_ + ": file is closed");
 }
 
 void HostHandle::Fail(long code) const {

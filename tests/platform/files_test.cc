@@ -4,22 +4,14 @@
 #include <filesystem>
 
 #include "platform/error.h"
+#include "tests/support/error_kind.h"
 #include "tests/support/test_env.h"
 
 namespace kav {
 namespace {
 
+using testing::KindOf;
 using testing::TestEnv;
-
-ErrorKind KindOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no error";
-  return ErrorKind::kIoError;
-}
 
 TEST(LineReaderTest, LinesAndWhereTheyStart) {
   const struct {

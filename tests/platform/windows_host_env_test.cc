@@ -13,9 +13,12 @@
 
 #include "platform/error.h"
 #include "platform/host_env.h"
+#include "tests/support/error_kind.h"
 
 namespace kav {
 namespace {
+
+using testing::KindOf;
 
 class WindowsHostEnv : public ::testing::Test {
  protected:
@@ -43,15 +46,6 @@ class WindowsHostEnv : public ::testing::Test {
     bytes.resize(in->Read(bytes.data(), bytes.size()));
     in->Close();
     return bytes;
-  }
-  ErrorKind KindOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const Error& e) {
-      return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::kIoError;
   }
 
   std::filesystem::path folder_;
