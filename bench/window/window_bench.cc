@@ -4,7 +4,9 @@
 //   (a) the window's job time over the tool's time (target: at most 1.5);
 //   (b) the longest time the event loop went without running during the
 //       window's job, as seen by a timer that fires every 10 ms (target: at
-//       most 50 ms).
+//       most 50 ms);
+//   (c) the memory the window holds after the job (resident, over what it
+//       held before it), against the two inputs (target: at most 3 times).
 //
 //   window_bench [--size MB] [--runs N] [--entries N]
 //
@@ -113,7 +115,19 @@ double RunTool(const std::vector<std::string>& args) {
 struct WindowRun {
   double job_ms;
   double longest_gap_ms;
+  double held_mb;  // resident after the job, over before it
 };
+
+// This process's resident memory in MB.
+double ResidentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::strtod(line.c_str() + 6, nullptr) / 1024;
+  }
+  return 0;
+}
 
 WindowRun RunWindow(kav::Env& env) {
   kav::workbench::MemorySettingsStore store;
@@ -136,6 +150,7 @@ WindowRun RunWindow(kav::Env& env) {
     longest = std::max(longest, Ms(now - last));
     last = now;
   });
+  const double before_mb = ResidentMb();
   timer.start(10);
   const auto start = Clock::now();
   last = start;
@@ -143,7 +158,8 @@ WindowRun RunWindow(kav::Env& env) {
   const auto end = Clock::now();
   longest = std::max(longest, Ms(end - last));
   timer.stop();
-  return {Ms(end - start), longest};
+  QCoreApplication::processEvents();
+  return {Ms(end - start), longest, ResidentMb() - before_mb};
 }
 
 }  // namespace
@@ -175,7 +191,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   auto env = kav::HostEnvForThisProgram();
 
-  double tool_ms = 1e300, window_ms = 1e300, longest_gap = 0;
+  double tool_ms = 1e300, window_ms = 1e300, longest_gap = 0, held_mb = 0;
   for (int run = 0; run < runs; ++run) {
     fs::remove(dir / "tool.out");
     fs::remove(dir / "window.out");
@@ -186,10 +202,18 @@ int main(int argc, char** argv) {
     const WindowRun w = RunWindow(*env);
     window_ms = std::min(window_ms, w.job_ms);
     longest_gap = std::max(longest_gap, w.longest_gap_ms);
-    std::printf("run %d: tool %.0f ms, window %.0f ms, longest event-loop gap %.1f ms\n",
-                run + 1, tool, w.job_ms, w.longest_gap_ms);
+    held_mb = std::max(held_mb, w.held_mb);
+    std::printf(
+        "run %d: tool %.0f ms, window %.0f ms, longest event-loop gap %.1f ms, held "
+        "after the job %.0f MB\n",
+        run + 1, tool, w.job_ms, w.longest_gap_ms, w.held_mb);
   }
   const bool same = ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
+  const double inputs_mb = entries > 0
+                               ? static_cast<double>(fs::file_size(dir / "one.txt") +
+                                                     fs::file_size(dir / "two.txt")) /
+                                     (1 << 20)
+                               : 2.0 * static_cast<double>(megabytes);
   fs::remove_all(dir);
 
   if (entries > 0) {
@@ -202,6 +226,9 @@ int main(int argc, char** argv) {
   std::printf("  (a) window / tool      %8.2f   (target <= 1.5)\n", window_ms / tool_ms);
   std::printf("  (b) longest gap        %8.1f ms (target <= 50, worst run)\n",
               longest_gap);
+  std::printf(
+      "  (c) held after the job %8.0f MB = %.1f x the inputs (target <= 3, worst run)\n",
+      held_mb, held_mb / inputs_mb);
   std::printf("  same destination bytes: %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
 }

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <cstdlib>
 #include <type_traits>
@@ -486,6 +489,13 @@ void Window::runCrossover() {
   job_running_ = false;
   bar_->EndPass();
   Publish(/*lists=*/true);
+  // The result box holds the result now; the lists still need the job.
+  job_->ReleaseResult();
+#ifdef __GLIBC__
+  // The job's working tables are freed by now; the C library keeps freed
+  // memory for later unless asked to give it back, and a window stays open.
+  ::malloc_trim(0);
+#endif
   if (outcome.source_error) {
     // The job ended before writing anything; say why, beside the result.
     job_status_->setText(QStringLiteral("Stopped, nothing written: ") +
