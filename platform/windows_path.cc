@@ -41,6 +41,13 @@ std::string CurrentDirectory() {
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
+void RefuseBadName(const std::string& path) {
+  const size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
+  }
+}
+
 DriveMap DriveMap::FromEnvironment(const Lookup& getenv) {
   DriveMap map;
   if (kUnmappedAsIs) {

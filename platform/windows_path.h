@@ -45,6 +45,11 @@ class DriveMap {
 // The parts of a Windows path split at "\" or "/".
 bool IsPathSeparator(char c);
 
+// Throws kInvalidArgument when `path` holds, after its drive, a character
+// that Windows refuses in every name (* ? " < > |). Every host refuses them,
+// so that no host makes a file that Windows could not name.
+void RefuseBadName(const std::string& path);
+
 }  // namespace kav
 
 #endif  // PLATFORM_WINDOWS_PATH_H_

@@ -97,10 +97,7 @@ std::string HostEnv::WindowsPath(const std::string& host_path) const {
 
 std::string HostEnv::FileHostPath(const std::string& path) const {
   // Windows refuses these in any name; this host would make such files.
-  const size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-  if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
-    throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
-  }
+  RefuseBadName(path);
   return HostPath(path);
 }
 

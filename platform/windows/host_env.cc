@@ -187,10 +187,7 @@ class HostEnv : public Env, private FileOwner {
   // HostPath of a path to a file; kInvalidArgument for a name holding a
   // character that Windows refuses (* ? " < > |).
   std::string FileHostPath(const std::string& path) const {
-    const size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {
-      throw Error(ErrorKind::kInvalidArgument, path + ": bad file name");
-    }
+    RefuseBadName(path);
     return HostPath(path);
   }
   // The attributes of a file; kFileNotFound for a missing one or a folder.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "platform/host_env.h"
 #include "platform/text.h"
 
 namespace kav::fuzz {
@@ -17,28 +18,6 @@ std::string Folder(const std::string& path) {
 std::string LastPart(const std::string& path) {
   const size_t cut = path.rfind('\\');
   return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// `*` and `?` of a Windows pattern, without regard to case.
-bool Matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    for (size_t skip = 0; skip <= name.size(); ++skip) {
-      if (Matches(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern[0] != '?' && ToUpper(pattern.substr(0, 1)) != ToUpper(name.substr(0, 1))) {
-    return false;
-  }
-  return Matches(pattern.substr(1), name.substr(1));
-}
-
-void RefuseBadName(const std::string& path) {
-  if (path.find_first_of("*?\"<>|") != std::string::npos) {
-    throw Error(ErrorKind::kInvalidArgument, path + ": not a valid name");
-  }
 }
 
 template <typename Interface>
@@ -188,7 +167,7 @@ std::optional<std::string> MemoryEnv::FindFile(const std::string& pattern) {
   for (const auto& [key, file] : files_) {
     if (ToUpper(Folder(key)) != folder) continue;
     if (file->name.empty() || file->name[0] == '.') continue;
-    if (Matches(wanted, file->name)) return file->name;
+    if (WildcardMatch(wanted, file->name)) return file->name;
   }
   return std::nullopt;
 }
