@@ -161,8 +161,12 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
                           SegmentList& list, int64_t fill_base) {
     list = SegmentList();
     observer.ListCleared(id);
+    observer.PhaseStarted(JobPhase::kReading);
     bytes = ReadAll(source, size, observer);
-    list = SegmentList(Segments(bytes, split, observer), breathe);
+    std::vector<std::string_view> segments_read = Segments(bytes, split, observer);
+    observer.PhaseStarted(JobPhase::kSorting);
+    list = SegmentList(std::move(segments_read), breathe);
+    observer.PhaseStarted(JobPhase::kListing);
     const size_t count = bytes.size();
     const size_t segments = list.entry_count();
     size_t next = 0;
@@ -198,6 +202,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
 
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
   // file-2 segment of its length still in SegList2.
+  observer.PhaseStarted(JobPhase::kLinking);
   s.linkage1.Clear();
   s.linkage2.Clear();
   observer.ListCleared(ListId::kLinkage1);
@@ -221,7 +226,9 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     }
   }
   std::vector<uint32_t> taken(by_length.size(), 0);  // per group, at its first slot
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  // Pair k is (linkage1[k], linkage2[k]).
+  s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), s.seg_list2.entry_count()));
+  s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), s.seg_list2.entry_count()));
   for (int64_t i = 0; i < count1; ++i) {
     const std::string_view a = s.seg_list1.at(i);
     const auto group = group_of_length.find(a.size());
@@ -233,7 +240,6 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
         const uint32_t index = rank_to_index[static_cast<uint32_t>(by_length[slot])];
         const std::string_view partner = s.seg_list2.Entry(index);
         if (partner != a) {
-          pairs.emplace_back(a, partner);
           observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
           observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
         }
@@ -247,6 +253,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   }
 
   // Step 8: the result text starts as a copy of file 1.
+  observer.PhaseStarted(JobPhase::kCopying);
   result_.clear();
   observer.ResultCleared();
   observer.BarScale(static_cast<double>(s.file1.size()));
@@ -260,20 +267,24 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   }
 
   // Step 9: put each partner in place of occurrences of its segment.
-  observer.BarScale(static_cast<double>(static_cast<int64_t>(pairs.size()) - 1));
-  if (!pairs.empty()) {
-    Recombiner recombiner(result_, *split, pairs, breathe);
+  const std::span<const std::string_view> segments = s.linkage1.entries();
+  const std::span<const std::string_view> partners = s.linkage2.entries();
+  observer.BarScale(static_cast<double>(static_cast<int64_t>(segments.size()) - 1));
+  if (!segments.empty()) {
+    observer.PhaseStarted(JobPhase::kIndexing);
+    Recombiner recombiner(result_, *split, segments, partners, breathe);
+    observer.PhaseStarted(JobPhase::kReplacing);
     size_t replacements = 0;
-    for (size_t k = 0; k < pairs.size(); ++k) {
+    for (size_t k = 0; k < segments.size(); ++k) {
       for (;;) {
         const int64_t position = recombiner.FindFirst(k);
         if (position < 0) break;
         if (inputs_.mode != CrossMode::kEverything && !(io.Draw() < 0.5)) break;
         recombiner.Replace(k, position);
-        observer.ResultOverwritten(position, pairs[k].second);
+        observer.ResultOverwritten(position, partners[k]);
         if (++replacements % 1024 == 0) observer.Breathe();
       }
-      if (due(k, pairs.size())) {
+      if (due(k, segments.size())) {
         observer.BarFill(static_cast<double>(k));
         observer.Yield();
       }
@@ -286,6 +297,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
 
   // Steps 11-12: write from the destination's first byte; a destination
   // that cannot be opened or written gets nothing more, the pass goes on.
+  observer.PhaseStarted(JobPhase::kWriting);
   try {
     s.destination = io.OpenDestination(inputs_.destination);
   } catch (const Error& e) {

@@ -64,11 +64,26 @@ class JobIo {
 
 enum class ListId { kSegList1, kSegList2, kLinkage1, kLinkage2 };
 
+// The stretches of work a job goes through, in this order; reading, sorting
+// and listing come once per source file.
+enum class JobPhase {
+  kReading,    // a source into memory, cut into segments
+  kSorting,    // its segments' final order
+  kListing,    // the segments entering their list one by one
+  kLinking,    // pairs of equal length
+  kCopying,    // file 1 into the result
+  kIndexing,   // where the segments of file 1 stand in the result
+  kReplacing,  // the partners put in place
+  kWriting,    // the result to the destination
+};
+
 // Everything the window shows of a running job, in the order it happens.
 // The lists themselves are readable through CrossoverJob::list() at any time.
 class JobObserver {
  public:
   virtual ~JobObserver() = default;
+  // For a watcher that times the job or names what it is doing.
+  virtual void PhaseStarted(JobPhase) {}
   virtual void ListCleared(ListId) {}
   // An entry now stands at `position` (its sorted place, or the end).
   virtual void EntryInserted(ListId, int64_t /*position*/) {}

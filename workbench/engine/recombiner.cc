@@ -12,7 +12,17 @@ namespace {
 // Polynomial hashes modulo the Mersenne prime 2^61 - 1, built from the last
 // byte backwards: hash(c + s) = c * base^|s| + hash(s).
 constexpr uint64_t kModulus = (uint64_t{1} << 61) - 1;
+// Powers of the base kept in a table: hashing a suffix then has no chain of
+// multiplications from byte to byte. Longer suffixes compute theirs.
+constexpr size_t kPowerTable = 4096;
+
+// Suffixes of 4, 8, 16 ... bytes of every pattern longer than that enter the
+// filter too, marked by this bit in their length: a walk back from a split
+// byte stops at the first such length whose suffix no pattern has.
 constexpr uint32_t kFirstLevel = 4;
+constexpr uint32_t kLevelMark = uint32_t{1} << 31;
+
+bool IsLevel(size_t n) { return n >= kFirstLevel && (n & (n - 1)) == 0; }
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -30,13 +40,28 @@ uint64_t AddMod(uint64_t a, uint64_t b) {
   return r;
 }
 
-bool IsLevel(size_t n) { return n >= kFirstLevel && (n & (n - 1)) == 0; }
+// base^i for i = 0, 1, 2 ... in turn: from the table, then by multiplying.
+class Powers {
+ public:
+  Powers(const std::vector<uint64_t>& table, uint64_t base)
+      : table_(table), base_(base) {}
+  uint64_t operator()(size_t i) {
+    if (i < table_.size()) return table_[i];
+    beyond_ = MulMod(i == table_.size() ? table_.back() : beyond_, base_);
+    return beyond_;
+  }
+
+ private:
+  const std::vector<uint64_t>& table_;
+  const uint64_t base_;
+  uint64_t beyond_ = 0;
+};
 
 }  // namespace
 
 HashIndex::HashIndex(size_t expected) {
   size_t capacity = 16;
-  while (capacity < expected * 2) capacity *= 2;
+  while (capacity * 3 < expected * 4) capacity *= 2;
   slots_.assign(capacity, Slot{0, 0, 0});
   mask_ = capacity - 1;
 }
@@ -50,7 +75,7 @@ uint32_t HashIndex::Find(uint32_t length, uint64_t hash) const {
 }
 
 uint32_t HashIndex::Insert(uint32_t length, uint64_t hash, uint32_t value) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
   for (size_t i = Home(length, hash);; i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
     if (slot.length == 0) {
@@ -73,11 +98,19 @@ void HashIndex::Grow() {
   }
 }
 
-Recombiner::Recombiner(
-    ByteString& text, unsigned char split,
-    const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
-    const std::function<void()>& breathe, uint64_t hash_base)
-    : text_(text), split_(split), pairs_(pairs) {
+void KeyFilter::Reset(size_t keys) {
+  size_t words = 64;
+  while (words * 64 < keys * 16) words *= 2;
+  words_.reset(static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t))));
+  if (!words_) throw std::bad_alloc();
+  mask_ = words - 1;
+}
+
+Recombiner::Recombiner(ByteString& text, unsigned char split,
+                       std::span<const std::string_view> segments,
+                       std::span<const std::string_view> partners,
+                       const std::function<void()>& breathe, uint64_t hash_base)
+    : text_(text), split_(split), segments_(segments), partners_(partners) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
   // depend on it.
@@ -87,30 +120,34 @@ Recombiner::Recombiner(
     base_ = (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
   }
 
-  for (const auto& pair : pairs) max_length_ = std::max(max_length_, pair.first.size());
+  for (std::string_view segment : segments)
+    max_length_ = std::max(max_length_, segment.size());
 
-  size_t level_count = 0;  // at most; equal segments share theirs
-  for (const auto& pair : pairs) {
-    for (size_t d = kFirstLevel; d < pair.first.size(); d *= 2) ++level_count;
-  }
   // Large tables are cleared one at a time, with a breath after each.
-  by_hash_ = HashIndex(pairs.size());
+  by_hash_ = HashIndex(segments.size());
   if (breathe) breathe();
-  levels_ = HashIndex(level_count);
-  if (breathe) breathe();
-  level_info_.reserve(level_count);
+  size_t filter_keys = 0;  // at most; equal segments share theirs
+  for (std::string_view segment : segments) {
+    ++filter_keys;
+    for (size_t d = kFirstLevel; d < segment.size(); d *= 2) ++filter_keys;
+  }
+  filter_.Reset(filter_keys);
+  powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
+  powers_[0] = 1;
+  for (size_t i = 1; i < powers_.size(); ++i) powers_[i] = MulMod(powers_[i - 1], base_);
   for (size_t i = 0; i < 3; ++i) {
     short_patterns_[i].Reset(size_t{1} << (8 * (i + 1)));
   }
 
   if (breathe) breathe();  // the tables above can be large to clear
-  pattern_of_pair_.reserve(pairs.size());
+  pattern_of_pair_.reserve(segments.size());
+  patterns_.reserve(segments.size());
   constexpr size_t kBytesPerBreath = size_t{1} << 19;
   size_t since_breath = 0;
-  for (size_t k = 0; k < pairs.size() && !brute_force_; ++k) {
-    pattern_of_pair_.push_back(AddPattern(pairs[k].first));
+  for (uint32_t k = 0; k < segments.size() && !brute_force_; ++k) {
+    pattern_of_pair_.push_back(AddPattern(k));
     patterns_[pattern_of_pair_.back()].last_use = k;
-    since_breath += pairs[k].first.size() + 64;
+    since_breath += segments[k].size() + 64;
     if (since_breath >= kBytesPerBreath && breathe) {
       breathe();
       since_breath = 0;
@@ -131,67 +168,60 @@ Recombiner::Recombiner(
       since_breath = static_cast<size_t>(p - data);
     }
   }
-  for (size_t id = 0; id < patterns_.size(); ++id) {
-    std::make_heap(patterns_[id].heap.begin(), patterns_[id].heap.end(),
-                   std::greater<>());
-    if (id % 65536 == 65535 && breathe) breathe();
-  }
+  GroupFirstStarts();
+  if (brute_force_) return;
+  if (breathe) breathe();
   building_ = false;
   compact_base_ = std::max<size_t>(64, 2 * (text_.size() + patterns_.size()));
   compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
-void Recombiner::Level::Add(uint32_t length) {
-  if (first == 0 || first == length) {
-    first = length;
-  } else if (second == 0 || second == length) {
-    second = length;
-  } else {
-    many = true;
+void Recombiner::GroupFirstStarts() {
+  // Positions into it are 32-bit; beyond that, plain searching.
+  if (found_.size() > UINT32_MAX) {
+    brute_force_ = true;
+    return;
   }
+  // A counting sort by pattern keeps each pattern's starts in text order.
+  for (const auto& [id, start] : found_) ++patterns_[id].end;
+  uint32_t offset = 0;
+  for (Pattern& pattern : patterns_) {
+    pattern.next = offset;
+    offset += pattern.end;
+    pattern.end = pattern.next;
+  }
+  first_starts_.resize(found_.size());
+  for (const auto& [id, start] : found_) first_starts_[patterns_[id].end++] = start;
+  std::vector<std::pair<uint32_t, int64_t>>().swap(found_);
 }
 
-uint32_t Recombiner::AddPattern(std::string_view bytes) {
+uint32_t Recombiner::AddPattern(uint32_t k) {
+  const std::string_view bytes = segments_[k];
   const auto length = static_cast<uint32_t>(bytes.size());
-  // Hash from the last byte backwards, as the text is scanned, keeping the
-  // hashes of the level suffixes on the way.
-  uint64_t level_hashes[64];
-  size_t levels = 0;
+  // Hashed from the last byte backwards, as the text is.
   uint64_t hash = 0;
-  uint64_t power = 1;  // base^(len - 1), kept as it goes: a table would be as long as the
-                       // longest segment
+  Powers power(powers_, base_);
   for (uint32_t len = 1; len <= length; ++len) {
     const auto c = static_cast<unsigned char>(bytes[length - len]);
-    hash = AddMod(MulMod(c, power), hash);
-    power = MulMod(power, base_);
-    if (len < length && IsLevel(len)) level_hashes[levels++] = hash;
+    hash = AddMod(MulMod(c, power(len - 1)), hash);
+    if (len < length && IsLevel(len)) filter_.Add(kLevelMark | len, hash);
   }
   const auto id = static_cast<uint32_t>(patterns_.size());
   const uint32_t found = by_hash_.Insert(length, hash, id);
   if (found != id) {
     // The same segment again, or a different one with the same hash.
-    if (patterns_[found].bytes != bytes) brute_force_ = true;
+    if (BytesOf(patterns_[found]) != bytes) brute_force_ = true;
     return found;
   }
-  patterns_.push_back(Pattern{bytes, 0, {}});
-  for (size_t i = 0; i < levels; ++i) {
-    const auto len = static_cast<uint32_t>(kFirstLevel << i);
-    const uint32_t index =
-        levels_.Insert(len, level_hashes[i], static_cast<uint32_t>(level_info_.size()));
-    if (index == level_info_.size()) level_info_.emplace_back();
-    Level& level = level_info_[index];
-    if (length <= 2 * len) {
-      level.Add(length);
-    } else {
-      level.longer = true;
-    }
-  }
+  patterns_.push_back(Pattern{k, k});
   if (length <= 4) {
     uint32_t key = 0;
     for (uint32_t i = 0; i + 1 < length; ++i) {
       key = key << 8 | static_cast<unsigned char>(bytes[i]);
     }
     short_patterns_[length - 2].Set(key);
+  } else {
+    filter_.Add(length, hash);
   }
   return id;
 }
@@ -199,72 +229,78 @@ uint32_t Recombiner::AddPattern(std::string_view bytes) {
 void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
   const uint32_t id = by_hash_.Find(length, hash);
   if (id == HashIndex::kAbsent) return;
+  if (building_) {
+    found_.emplace_back(id, start);
+    return;
+  }
   Pattern& pattern = patterns_[id];
   if (pattern.last_use < current_pair_) return;
-  pattern.heap.push_back(start);
+  if (pattern.heap == 0) {
+    heaps_.emplace_back();
+    pattern.heap = static_cast<uint32_t>(heaps_.size());
+  }
+  auto& heap = heaps_[pattern.heap - 1];
+  heap.push_back(start);
   ++heap_entries_;
-  if (!building_)
-    std::push_heap(pattern.heap.begin(), pattern.heap.end(), std::greater<>());
+  std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
 void Recombiner::IndexEndingAt(int64_t end) {
   if (static_cast<unsigned char>(text_[end]) != split_) return;
   uint64_t hash = split_;
-  uint64_t power = base_;  // base^(len - 1) for the next byte
-  uint32_t len = 1;
-  // Below the first level every length is tried; past it only the lengths
-  // that the last level's suffix allows.
-  const Level* allowed = nullptr;
+  Powers power(powers_, base_);
   uint32_t key = 0;  // the bytes before the split byte, while len <= 4
-  for (int64_t i = end - 1; i >= 0 && len < max_length_; --i) {
+  for (int64_t i = end - 1, len = 2; i >= 0 && len <= static_cast<int64_t>(max_length_);
+       --i, ++len) {
     const auto c = static_cast<unsigned char>(text_[i]);
-    ++len;
-    hash = AddMod(MulMod(c, power), hash);
-    power = MulMod(power, base_);
-    if (len <= 4) {
-      key |= uint32_t{c} << (8 * (len - 2));
-      if (short_patterns_[len - 2].Has(key)) Candidate(len, hash, i);
-    } else if (allowed == nullptr || allowed->Allows(len)) {
-      Candidate(len, hash, i);
+    hash = AddMod(MulMod(c, power(static_cast<size_t>(len - 1))), hash);
+    const auto length = static_cast<uint32_t>(len);
+    if (length <= 4) {
+      key |= uint32_t{c} << (8 * (length - 2));
+      if (short_patterns_[length - 2].Has(key)) Candidate(length, hash, i);
+    } else if (filter_.MayHold(length, hash)) {
+      Candidate(length, hash, i);
     }
     // A second split byte ends every segment-shaped span.
     if (c == split_) break;
-    if (IsLevel(len)) {
-      const uint32_t index = levels_.Find(len, hash);
-      if (index == HashIndex::kAbsent) break;
-      const Level& level = level_info_[index];
-      if (level.first == 0 && !level.longer) break;
-      allowed = &level;
-    }
+    if (IsLevel(length) && !filter_.MayHold(kLevelMark | length, hash)) break;
   }
 }
 
 bool Recombiner::Holds(const Pattern& pattern, int64_t position) const {
-  const size_t length = pattern.bytes.size();
-  return position >= 0 && static_cast<size_t>(position) + length <= text_.size() &&
-         std::memcmp(text_.data() + position, pattern.bytes.data(), length) == 0;
+  const std::string_view bytes = BytesOf(pattern);
+  return position >= 0 && static_cast<size_t>(position) + bytes.size() <= text_.size() &&
+         std::memcmp(text_.data() + position, bytes.data(), bytes.size()) == 0;
 }
 
 int64_t Recombiner::FindFirst(size_t k) {
   current_pair_ = k;
   if (brute_force_) {
-    const size_t found = text_.find(pairs_[k].first);
+    const size_t found = text_.find(segments_[k]);
     return found == ByteString::npos ? -1 : static_cast<int64_t>(found);
   }
   Pattern& pattern = patterns_[pattern_of_pair_[k]];
   // Entries go stale when the text changes under them; drop them on the way.
-  auto& heap = pattern.heap;
-  while (!heap.empty()) {
-    if (Holds(pattern, heap.front())) return heap.front();
-    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    heap.pop_back();
-    --heap_entries_;
+  std::vector<int64_t>* heap = pattern.heap != 0 ? &heaps_[pattern.heap - 1] : nullptr;
+  for (;;) {
+    const bool first_left = pattern.next != pattern.end;
+    const bool from_heap = heap != nullptr && !heap->empty() &&
+                           (!first_left || heap->front() < first_starts_[pattern.next]);
+    if (!from_heap && !first_left) return -1;
+    const int64_t start = from_heap ? heap->front() : first_starts_[pattern.next];
+    if (Holds(pattern, start)) return start;
+    if (from_heap) {
+      std::pop_heap(heap->begin(), heap->end(), std::greater<>());
+      heap->pop_back();
+      --heap_entries_;
+    } else {
+      ++pattern.next;
+    }
   }
-  return -1;
 }
 
 void Recombiner::Replace(size_t k, int64_t position) {
-  const std::string_view partner = pairs_[k].second;
+  const std::string_view partner = partners_[k];
   const bool split_before = static_cast<unsigned char>(text_[position]) == split_;
   std::memcpy(text_.data() + position, partner.data(), partner.size());
   if (brute_force_) return;
@@ -278,7 +314,8 @@ void Recombiner::Replace(size_t k, int64_t position) {
 void Recombiner::Compact() {
   heap_entries_ = 0;
   for (Pattern& pattern : patterns_) {
-    auto& heap = pattern.heap;
+    if (pattern.heap == 0) continue;
+    auto& heap = heaps_[pattern.heap - 1];
     if (pattern.last_use < current_pair_) {
       std::vector<int64_t>().swap(heap);
       continue;

@@ -15,17 +15,18 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "workbench/engine/large_buffer.h"
 
 namespace kav::engine {
 
-// An open-addressing map from (length, hash) to a 32-bit value. The hashes
-// are already uniform, so they index the table directly.
+// An open-addressing map from (length, hash) to a 32-bit value, at most
+// three quarters full. The hashes are already uniform, so they index the
+// table directly.
 class HashIndex {
  public:
   static constexpr uint32_t kAbsent = UINT32_MAX;
@@ -52,6 +53,37 @@ class HashIndex {
   size_t used_ = 0;
 };
 
+// A blocked Bloom filter over (length, hash) keys: two bits in one word,
+// about 16 bits per key. Small enough to stay in a core's cache, it answers
+// "no pattern of this length has this hash" for most text suffixes without
+// a look-up in the large table.
+class KeyFilter {
+ public:
+  void Reset(size_t keys);
+  void Add(uint32_t length, uint64_t hash) {
+    const uint64_t key = Mix(length, hash);
+    words_[key & mask_] |= Bits(key);
+  }
+  bool MayHold(uint32_t length, uint64_t hash) const {
+    const uint64_t key = Mix(length, hash);
+    const uint64_t bits = Bits(key);
+    return (words_[key & mask_] & bits) == bits;
+  }
+
+ private:
+  static uint64_t Mix(uint32_t length, uint64_t hash) {
+    return hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull);
+  }
+  static uint64_t Bits(uint64_t key) {
+    return uint64_t{1} << (key >> 52 & 63) | uint64_t{1} << (key >> 58 & 63);
+  }
+  struct Free {
+    void operator()(uint64_t* words) const { std::free(words); }
+  };
+  std::unique_ptr<uint64_t[], Free> words_;
+  size_t mask_ = 0;
+};
+
 // One bit per key, zeroed by calloc: a large table comes as fresh pages
 // that cost nothing until a key lands on them, so a small job does not pay
 // for clearing megabytes.
@@ -73,13 +105,14 @@ class KeyBits {
 
 class Recombiner {
  public:
-  // `text` is overwritten in place; `pairs` are (segment of file 1, partner)
-  // of equal length, both ending with `split`. Both outlive this object.
-  // `breathe`, when given, is called every few milliseconds of building
-  // the index. `hash_base` 0 draws one; tests pass a poor one to force
-  // collisions.
+  // `text` is overwritten in place; pair k is (segments[k], partners[k]),
+  // a segment of file 1 and its partner: of equal length, both ending with
+  // `split`. All outlive this object. `breathe`, when given, is called every
+  // few milliseconds of building the index. `hash_base` 0 draws one; tests
+  // pass a poor one to force collisions.
   Recombiner(ByteString& text, unsigned char split,
-             const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
+             std::span<const std::string_view> segments,
+             std::span<const std::string_view> partners,
              const std::function<void()>& breathe = {}, uint64_t hash_base = 0);
 
   // The position of the first occurrence of pair k's file-1 segment in the
@@ -89,30 +122,30 @@ class Recombiner {
   void Replace(size_t k, int64_t position);
 
  private:
+  // A distinct segment that pairs search for. Its candidate starts are
+  // checked on use: those found while the index was built lie in
+  // `first_starts_`, ascending, from `next` to `end`; those found after a
+  // replacement in heaps_[heap - 1], a min-heap, when `heap` is not 0.
   struct Pattern {
-    std::string_view bytes;
-    size_t last_use = 0;        // the last pair that searches for it
-    std::vector<int64_t> heap;  // candidate starts, min-heap; checked on use
+    uint32_t pair;      // the first pair that searches for it: its bytes
+    uint32_t last_use;  // the last pair that searches for it
+    uint32_t next = 0;
+    uint32_t end = 0;
+    uint32_t heap = 0;
   };
-  // What the patterns say about a text suffix of length d (4, 8, 16 ...):
-  // the lengths in (d, 2d] of patterns that end with it (up to two of them,
-  // or `many`), and whether a pattern longer than 2d ends with it too.
-  struct Level {
-    uint32_t first = 0;
-    uint32_t second = 0;
-    bool many = false;
-    bool longer = false;
-    void Add(uint32_t length);
-    bool Allows(uint32_t length) const {
-      return many || length == first || length == second;
-    }
-  };
-
-  // The pattern with these bytes, added when new.
-  uint32_t AddPattern(std::string_view bytes);
+  // The pattern of pair k's segment, added when new.
+  uint32_t AddPattern(uint32_t k);
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
+  // The hash of a text suffix is built from its last byte backwards, as
+  // patterns' hashes are; `powers_` holds base^i for the common lengths.
   void IndexEndingAt(int64_t end);
   void Candidate(uint32_t length, uint64_t hash, int64_t start);
+  // Moves the candidates found while building into `first_starts_`,
+  // grouped by pattern, each group in text order.
+  void GroupFirstStarts();
+  std::string_view BytesOf(const Pattern& pattern) const {
+    return segments_[pattern.pair];
+  }
   bool Holds(const Pattern& pattern, int64_t position) const;
   // Drops every heap entry that no longer holds, and the heaps of patterns
   // no pair will search again: stale entries would otherwise grow with the
@@ -121,22 +154,27 @@ class Recombiner {
 
   ByteString& text_;
   const unsigned char split_;
-  const std::vector<std::pair<std::string_view, std::string_view>>& pairs_;
+  const std::span<const std::string_view> segments_;
+  const std::span<const std::string_view> partners_;
   size_t current_pair_ = 0;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
   bool building_ = true;      // heaps are made once the first index is complete
 
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
+  std::vector<std::vector<int64_t>> heaps_;
+  // While building: (pattern, start) in text order. Then: the starts alone.
+  std::vector<std::pair<uint32_t, int64_t>> found_;
+  std::vector<int64_t, LargeAllocator<int64_t>> first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
-  HashIndex levels_;   // (d, hash of the last d bytes) -> index into level_info_
-  std::vector<Level> level_info_;
+  KeyFilter filter_;   // every pattern's (length, hash)
   // Patterns of 2, 3 and 4 bytes by the bytes before their last: most split
   // bytes end no such pattern, and a bit answers that without a lookup.
   KeyBits short_patterns_[3];
   uint64_t base_;
+  std::vector<uint64_t> powers_;
   size_t max_length_ = 0;
-  size_t heap_entries_ = 0;  // in all heaps together
+  size_t heap_entries_ = 0;  // in all heaps together (not the first starts)
   size_t compact_base_ = 0;  // entries a text of this size may well need
   size_t compact_at_ = 0;    // heap_entries_ that starts a Compact()
 };

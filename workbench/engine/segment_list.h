@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,8 @@ class AppendList : public ListView {
     return size() - 1;
   }
   void Clear() { entries_.clear(); }
+  void Reserve(size_t count) { entries_.reserve(count); }
+  std::span<const std::string_view> entries() const { return entries_; }
 
  private:
   std::vector<std::string_view> entries_;

@@ -20,7 +20,12 @@ std::string PlainCross(std::string text, const Pairs& pairs) {
 
 std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t base) {
   ByteString working(text.begin(), text.end());
-  Recombiner recombiner(working, 'S', pairs, {}, base);
+  std::vector<std::string_view> segments, partners;
+  for (const auto& [a, b] : pairs) {
+    segments.push_back(a);
+    partners.push_back(b);
+  }
+  Recombiner recombiner(working, 'S', segments, partners, {}, base);
   for (size_t k = 0; k < pairs.size(); ++k) {
     for (int64_t at; (at = recombiner.FindFirst(k)) >= 0;) recombiner.Replace(k, at);
   }
@@ -28,8 +33,16 @@ std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t b
 }
 
 // Random segment-shaped pairs over a tiny alphabet, on random texts. A base
-// of 1 makes every anagram collide, which must not change any result.
+// of 1 makes every anagram collide, which must not change any result. The
+// longer shapes reach past the filter's first suffix levels and past the
+// table of powers.
 TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
+  struct Shape {
+    size_t max_length;  // of a segment, at least 2
+    int rounds;
+    int text_segments;
+  };
+  const Shape shapes[] = {{6, 2000, 12}, {40, 400, 30}, {5000, 40, 12}};
   std::mt19937_64 random(5);
   auto segment = [&](size_t length) {
     std::string s(length, 'a');
@@ -38,27 +51,44 @@ TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
     s.back() = 'S';
     return s;
   };
-  for (int round = 0; round < 2000; ++round) {
-    std::vector<std::string> storage;
-    const int count = 1 + static_cast<int>(random() % 6);
-    for (int i = 0; i < count; ++i) {
-      const size_t length = 2 + random() % 5;
-      std::string a = segment(length), b = segment(length);
-      if (a == b) continue;
-      storage.push_back(a);
-      storage.push_back(b);
-    }
-    Pairs pairs;
-    for (size_t i = 0; i + 1 < storage.size(); i += 2)
-      pairs.emplace_back(storage[i], storage[i + 1]);
-    std::string text;
-    for (int i = 0; i < 12; ++i)
-      text +=
-          random() % 2 ? segment(2 + random() % 9) : std::string(1, "abcS"[random() % 4]);
-    const std::string expected = PlainCross(text, pairs);
-    for (uint64_t base : {uint64_t{0}, uint64_t{1}}) {
-      ASSERT_EQ(IndexedCross(text, pairs, base), expected)
-          << "round " << round << " base " << base;
+  for (const Shape& shape : shapes) {
+    for (int round = 0; round < shape.rounds; ++round) {
+      // Segments share a tail (their last few bytes) more often than chance.
+      std::vector<std::string> storage;
+      const int count = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < count; ++i) {
+        const size_t length = 2 + random() % (shape.max_length - 1);
+        std::string a = segment(length), b = segment(length);
+        if (a == b) continue;
+        storage.push_back(a);
+        storage.push_back(b);
+      }
+      Pairs pairs;
+      for (size_t i = 0; i + 1 < storage.size(); i += 2)
+        pairs.emplace_back(storage[i], storage[i + 1]);
+      std::string text;
+      for (int i = 0; i < shape.text_segments; ++i) {
+        switch (random() % 3) {
+          case 0:  // a segment or partner, whole or its tail
+            if (!storage.empty()) {
+              const std::string& s = storage[random() % storage.size()];
+              text += random() % 2 ? s : s.substr(random() % s.size());
+              break;
+            }
+            [[fallthrough]];
+          case 1:
+            text += segment(2 + random() % (shape.max_length + 7));
+            break;
+          default:
+            text += "abcS"[random() % 4];
+        }
+      }
+      const std::string expected = PlainCross(text, pairs);
+      for (uint64_t base : {uint64_t{0}, uint64_t{1}}) {
+        ASSERT_EQ(IndexedCross(text, pairs, base), expected)
+            << "max length " << shape.max_length << " round " << round << " base "
+            << base;
+      }
     }
   }
 }
