@@ -1,9 +1,11 @@
 #include "workbench/engine/crossover.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <unordered_map>
 
 #include "workbench/engine/paced_sort.h"
@@ -39,9 +41,10 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer)
 
 // The segments of `bytes`, in file order: each ends with the split byte and
 // is at least two bytes long; the bytes after the last one belong to none.
+// `breathe`, when given, is called every 65,536 segments.
 std::vector<std::string_view> Segments(std::string_view bytes,
                                        std::optional<unsigned char> split,
-                                       JobObserver& observer) {
+                                       const std::function<void()>& breathe) {
   std::vector<std::string_view> segments;
   if (!split) return segments;
   segments.reserve(bytes.size() / 64);
@@ -54,7 +57,7 @@ std::vector<std::string_view> Segments(std::string_view bytes,
     if (p - start + 1 >= 2) {
       segments.emplace_back(start, static_cast<size_t>(p - start + 1));
       start = p + 1;
-      if (segments.size() % 65536 == 0) observer.Breathe();
+      if (segments.size() % 65536 == 0 && breathe) breathe();
     }
   }
   return segments;
@@ -157,15 +160,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   auto next_due = [every](size_t i, size_t count) {
     return std::min(count - 1, (i / every + 1) * every - 1);
   };
-  auto segment_pass = [&](ListId id, ByteSource& source, int64_t size, ByteString& bytes,
-                          SegmentList& list, int64_t fill_base) {
-    list = SegmentList();
-    observer.ListCleared(id);
-    observer.PhaseStarted(JobPhase::kReading);
-    bytes = ReadAll(source, size, observer);
-    std::vector<std::string_view> segments_read = Segments(bytes, split, observer);
-    observer.PhaseStarted(JobPhase::kSorting);
-    list = SegmentList(std::move(segments_read), breathe);
+  // Each segment enters its list at its sorted place once its last byte
+  // has been read.
+  auto list_pass = [&](ListId id, const ByteString& bytes, SegmentList& list,
+                       int64_t fill_base) {
     observer.PhaseStarted(JobPhase::kListing);
     const size_t count = bytes.size();
     const size_t segments = list.entry_count();
@@ -190,15 +188,50 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       i = step + 1;
     }
   };
+  // Both files are read first, and file 2's segments are sorted on a second
+  // core while file 1's are sorted and listed here. The observer sees the
+  // passes as before: file 2's list is cleared after file 1's is complete,
+  // and a failure to read file 2 shows only then.
+  s.seg_list1 = SegmentList();
+  observer.ListCleared(ListId::kSegList1);
+  observer.PhaseStarted(JobPhase::kReading);
+  std::optional<Error> file2_error;
   try {
-    segment_pass(ListId::kSegList1, *source1, size1, s.file1, s.seg_list1, 0);
-    segment_pass(ListId::kSegList2, *source2, size2, s.file2, s.seg_list2, size1);
+    s.file1 = ReadAll(*source1, size1, observer);
+    try {
+      s.file2 = ReadAll(*source2, size2, observer);
+    } catch (const Error& e) {
+      file2_error = e;
+    }
   } catch (const Error& e) {
     outcome.source_error = e;
     return outcome;
   }
   source2.reset();
   source1.reset();
+  std::future<SegmentList> sorted2;
+  if (!file2_error) {
+    sorted2 = std::async(std::launch::async, [&s, split] {
+      return SegmentList(Segments(s.file2, split, {}));
+    });
+  }
+  std::vector<std::string_view> segments1 = Segments(s.file1, split, breathe);
+  observer.PhaseStarted(JobPhase::kSorting);
+  s.seg_list1 = SegmentList(std::move(segments1), breathe);
+  list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
+
+  s.seg_list2 = SegmentList();
+  observer.ListCleared(ListId::kSegList2);
+  if (file2_error) {
+    outcome.source_error = file2_error;
+    return outcome;
+  }
+  observer.PhaseStarted(JobPhase::kSorting);
+  while (sorted2.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    observer.Breathe();
+  }
+  s.seg_list2 = sorted2.get();
+  list_pass(ListId::kSegList2, s.file2, s.seg_list2, size1);
 
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
   // file-2 segment of its length still in SegList2.

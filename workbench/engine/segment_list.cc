@@ -44,13 +44,14 @@ int CompareSegments(std::string_view a, std::string_view b) {
 
 namespace {
 
-// The first eight bytes of a folded entry as a big-endian number: comparing
-// two keys compares those bytes in list order; only equal keys need more.
-uint64_t PrefixKey(std::string_view folded) {
+// The first eight bytes of an entry, A-Z folded, as a big-endian number:
+// comparing two keys compares those bytes in list order; only equal keys
+// need more.
+uint64_t PrefixKey(std::string_view entry) {
   uint64_t key = 0;
   for (size_t i = 0; i < 8; ++i) {
     key <<= 8;
-    if (i < folded.size()) key |= static_cast<unsigned char>(folded[i]);
+    if (i < entry.size()) key |= Fold(static_cast<unsigned char>(entry[i]));
   }
   return key;
 }
@@ -60,28 +61,13 @@ uint64_t PrefixKey(std::string_view folded) {
 SegmentList::SegmentList(std::vector<std::string_view> entries,
                          const std::function<void()>& breathe) {
   const size_t n = entries.size();
-  // The entries with A-Z folded, side by side: folded bytes compare with
-  // memcmp, which is what the order is on them.
-  size_t total = 0;
-  for (std::string_view entry : entries) total += entry.size();
-  ByteString folded(total, '\0');
-  std::vector<size_t> start(n);
-  char* out = folded.data();
-  for (size_t i = 0; i < n; ++i) {
-    start[i] = static_cast<size_t>(out - folded.data());
-    for (char c : entries[i])
-      *out++ = static_cast<char>(Fold(static_cast<unsigned char>(c)));
-  }
-  auto folded_entry = [&](size_t i) {
-    return std::string_view(folded.data() + start[i], entries[i].size());
-  };
   struct Item {
     uint64_t key;
     uint32_t index;
   };
   std::vector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
-    items[i] = Item{PrefixKey(folded_entry(i)), static_cast<uint32_t>(i)};
+    items[i] = Item{PrefixKey(entries[i]), static_cast<uint32_t>(i)};
   }
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
@@ -90,16 +76,17 @@ SegmentList::SegmentList(std::vector<std::string_view> entries,
       items,
       [&](const Item& x, const Item& y) {
         if (x.key != y.key) return x.key < y.key;
-        const int order = folded_entry(x.index).compare(folded_entry(y.index));
+        const int order = CompareSegments(entries[x.index], entries[y.index]);
         return order != 0 ? order < 0 : x.index < y.index;
       },
       breathe);
-  by_rank_.resize(n);
   rank_of_.resize(n);
   for (size_t rank = 0; rank < n; ++rank) {
-    by_rank_[rank] = entries[items[rank].index];
     rank_of_[items[rank].index] = static_cast<uint32_t>(rank);
   }
+  std::vector<Item>().swap(items);
+  by_rank_.resize(n);
+  for (size_t i = 0; i < n; ++i) by_rank_[rank_of_[i]] = entries[i];
   tree_.assign(n + 1, 0);
 }
 
