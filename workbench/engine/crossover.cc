@@ -96,8 +96,8 @@ struct CrossoverJob::State {
   }
 };
 
-CrossoverJob::CrossoverJob(JobInputs inputs)
-    : inputs_(std::move(inputs)), state_(std::make_unique<State>()) {}
+CrossoverJob::CrossoverJob(JobInputs inputs, JobTuning tuning)
+    : inputs_(std::move(inputs)), tuning_(tuning), state_(std::make_unique<State>()) {}
 
 CrossoverJob::~CrossoverJob() = default;
 
@@ -210,7 +210,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   source2.reset();
   source1.reset();
   std::future<SegmentList> sorted2;
-  if (!file2_error) {
+  if (!file2_error && s.file2.size() >= tuning_.two_core_from) {
     sorted2 = std::async(std::launch::async, [&s, split] {
       return SegmentList(Segments(s.file2, split, {}));
     });
@@ -227,10 +227,14 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     return outcome;
   }
   observer.PhaseStarted(JobPhase::kSorting);
-  while (sorted2.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-    observer.Breathe();
+  if (sorted2.valid()) {
+    while (sorted2.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      observer.Breathe();
+    }
+    s.seg_list2 = sorted2.get();
+  } else {
+    s.seg_list2 = SegmentList(Segments(s.file2, split, breathe), breathe);
   }
-  s.seg_list2 = sorted2.get();
   list_pass(ListId::kSegList2, s.file2, s.seg_list2, size1);
 
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
@@ -305,7 +309,8 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.BarScale(static_cast<double>(static_cast<int64_t>(segments.size()) - 1));
   if (!segments.empty()) {
     observer.PhaseStarted(JobPhase::kIndexing);
-    Recombiner recombiner(result_, *split, segments, partners, breathe);
+    Recombiner recombiner(result_, *split, segments, partners, breathe, 0,
+                          tuning_.two_core_from);
     observer.PhaseStarted(JobPhase::kReplacing);
     size_t replacements = 0;
     for (size_t k = 0; k < segments.size(); ++k) {

@@ -30,6 +30,13 @@ struct JobInputs {
   CrossMode mode = CrossMode::kRandomly;
 };
 
+// How a job uses the machine; the results never depend on it.
+struct JobTuning {
+  // Files and texts of at least this many bytes have parts of their work
+  // done on a second core.
+  size_t two_core_from = size_t{1} << 20;
+};
+
 // Which byte the split code picks: none for a fraction or a value outside 0-255.
 std::optional<unsigned char> SplitByte(double split_code);
 
@@ -120,7 +127,7 @@ struct JobOutcome {
 
 class CrossoverJob {
  public:
-  explicit CrossoverJob(JobInputs inputs);
+  explicit CrossoverJob(JobInputs inputs, JobTuning tuning = {});
   ~CrossoverJob();
 
   // Runs all passes. Throws nothing: failures are in the outcome.
@@ -141,6 +148,7 @@ class CrossoverJob {
  private:
   struct State;
   JobInputs inputs_;
+  JobTuning tuning_;
   std::unique_ptr<State> state_;
   ByteString result_;
 };

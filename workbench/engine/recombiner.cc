@@ -1,8 +1,10 @@
 #include "workbench/engine/recombiner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <random>
 
 namespace kav::engine {
@@ -16,11 +18,9 @@ constexpr uint64_t kModulus = (uint64_t{1} << 61) - 1;
 // multiplications from byte to byte. Longer suffixes compute theirs.
 constexpr size_t kPowerTable = 4096;
 
-// Suffixes of 4, 8, 16 ... bytes of every pattern longer than that enter the
-// filter too, marked by this bit in their length: a walk back from a split
-// byte stops at the first such length whose suffix no pattern has.
+// A walk back from a split byte stops at the first of the lengths 4, 8,
+// 16 ... whose suffix no longer pattern has.
 constexpr uint32_t kFirstLevel = 4;
-constexpr uint32_t kLevelMark = uint32_t{1} << 31;
 
 bool IsLevel(size_t n) { return n >= kFirstLevel && (n & (n - 1)) == 0; }
 
@@ -99,17 +99,17 @@ void HashIndex::Grow() {
 }
 
 void KeyFilter::Reset(size_t keys) {
-  size_t words = 64;
-  while (words * 64 < keys * 16) words *= 2;
-  words_.reset(static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t))));
+  // Keys beyond 2^28 share bits: more false answers, never a missed key.
+  words_count_ = std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26);
+  words_.reset(static_cast<uint64_t*>(std::calloc(words_count_, sizeof(uint64_t))));
   if (!words_) throw std::bad_alloc();
-  mask_ = words - 1;
 }
 
 Recombiner::Recombiner(ByteString& text, unsigned char split,
                        std::span<const std::string_view> segments,
                        std::span<const std::string_view> partners,
-                       const std::function<void()>& breathe, uint64_t hash_base)
+                       const std::function<void()>& breathe, uint64_t hash_base,
+                       size_t two_core_from)
     : text_(text), split_(split), segments_(segments), partners_(partners) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
@@ -126,12 +126,12 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
   // Large tables are cleared one at a time, with a breath after each.
   by_hash_ = HashIndex(segments.size());
   if (breathe) breathe();
-  size_t filter_keys = 0;  // at most; equal segments share theirs
+  size_t suffix_keys = 0;  // at most; equal segments share theirs
   for (std::string_view segment : segments) {
-    ++filter_keys;
-    for (size_t d = kFirstLevel; d < segment.size(); d *= 2) ++filter_keys;
+    for (size_t d = kFirstLevel; d < segment.size(); d *= 2) ++suffix_keys;
   }
-  filter_.Reset(filter_keys);
+  ends_.Reset(segments.size());
+  suffixes_.Reset(suffix_keys);
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
   powers_[0] = 1;
   for (size_t i = 1; i < powers_.size(); ++i) powers_[i] = MulMod(powers_[i - 1], base_);
@@ -155,44 +155,72 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
   }
   if (brute_force_) return;
 
-  since_breath = 0;
-  const char* data = text_.data();
-  const char* end = data + text_.size();
-  for (const char* p = data; (p = static_cast<const char*>(std::memchr(
-                                  p, split_, static_cast<size_t>(end - p)))) != nullptr;
-       ++p) {
-    IndexEndingAt(p - data);
-    if (p - data >= static_cast<std::ptrdiff_t>(since_breath + kBytesPerBreath) &&
-        breathe) {
-      breathe();
-      since_breath = static_cast<size_t>(p - data);
-    }
+  // The first walk over the text takes two cores on a large text: each half
+  // finds its candidates in text order, and the halves join in order.
+  std::vector<Found> second_half;
+  const size_t middle = text_.size() >= std::max<size_t>(two_core_from, 2)
+                            ? text_.size() / 2
+                            : text_.size();
+  std::future<void> worker;
+  if (middle < text_.size()) {
+    worker = std::async(std::launch::async,
+                        [&] { FindInRange(middle, text_.size(), second_half, {}); });
   }
-  GroupFirstStarts();
+  FindInRange(0, middle, found_, breathe);
+  if (worker.valid()) {
+    while (worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      if (breathe) breathe();
+    }
+    worker.get();
+  }
+  GroupFirstStarts(second_half);
   if (brute_force_) return;
   if (breathe) breathe();
-  building_ = false;
   compact_base_ = std::max<size_t>(64, 2 * (text_.size() + patterns_.size()));
   compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
-void Recombiner::GroupFirstStarts() {
+void Recombiner::FindInRange(size_t from, size_t to, std::vector<Found>& found,
+                             const std::function<void()>& breathe) const {
+  constexpr size_t kBytesPerBreath = size_t{1} << 19;
+  size_t since_breath = from;
+  const char* data = text_.data();
+  const char* end = data + to;
+  for (const char* p = data + from;
+       (p = static_cast<const char*>(
+            std::memchr(p, split_, static_cast<size_t>(end - p)))) != nullptr;
+       ++p) {
+    WalkEndingAt(p - data,
+                 [&found](uint32_t id, int64_t start) { found.emplace_back(id, start); });
+    if (breathe && static_cast<size_t>(p - data) >= since_breath + kBytesPerBreath) {
+      breathe();
+      since_breath = static_cast<size_t>(p - data);
+    }
+  }
+}
+
+void Recombiner::GroupFirstStarts(std::vector<Found>& second_half) {
+  const size_t total = found_.size() + second_half.size();
   // Positions into it are 32-bit; beyond that, plain searching.
-  if (found_.size() > UINT32_MAX) {
+  if (total > UINT32_MAX) {
     brute_force_ = true;
     return;
   }
   // A counting sort by pattern keeps each pattern's starts in text order.
-  for (const auto& [id, start] : found_) ++patterns_[id].end;
+  for (const auto* part : {&found_, &second_half}) {
+    for (const auto& [id, start] : *part) ++patterns_[id].end;
+  }
   uint32_t offset = 0;
   for (Pattern& pattern : patterns_) {
     pattern.next = offset;
     offset += pattern.end;
     pattern.end = pattern.next;
   }
-  first_starts_.resize(found_.size());
-  for (const auto& [id, start] : found_) first_starts_[patterns_[id].end++] = start;
-  std::vector<std::pair<uint32_t, int64_t>>().swap(found_);
+  first_starts_.resize(total);
+  for (auto* part : {&found_, &second_half}) {
+    for (const auto& [id, start] : *part) first_starts_[patterns_[id].end++] = start;
+    std::vector<Found>().swap(*part);
+  }
 }
 
 uint32_t Recombiner::AddPattern(uint32_t k) {
@@ -204,7 +232,7 @@ uint32_t Recombiner::AddPattern(uint32_t k) {
   for (uint32_t len = 1; len <= length; ++len) {
     const auto c = static_cast<unsigned char>(bytes[length - len]);
     hash = AddMod(MulMod(c, power(len - 1)), hash);
-    if (len < length && IsLevel(len)) filter_.Add(kLevelMark | len, hash);
+    if (len < length && IsLevel(len)) suffixes_.Add(len, hash);
   }
   const auto id = static_cast<uint32_t>(patterns_.size());
   const uint32_t found = by_hash_.Insert(length, hash, id);
@@ -221,18 +249,12 @@ uint32_t Recombiner::AddPattern(uint32_t k) {
     }
     short_patterns_[length - 2].Set(key);
   } else {
-    filter_.Add(length, hash);
+    ends_.Add(length, hash);
   }
   return id;
 }
 
-void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
-  const uint32_t id = by_hash_.Find(length, hash);
-  if (id == HashIndex::kAbsent) return;
-  if (building_) {
-    found_.emplace_back(id, start);
-    return;
-  }
+void Recombiner::Push(uint32_t id, int64_t start) {
   Pattern& pattern = patterns_[id];
   if (pattern.last_use < current_pair_) return;
   if (pattern.heap == 0) {
@@ -245,8 +267,13 @@ void Recombiner::Candidate(uint32_t length, uint64_t hash, int64_t start) {
   std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
-void Recombiner::IndexEndingAt(int64_t end) {
+template <typename OnFound>
+void Recombiner::WalkEndingAt(int64_t end, OnFound on_found) const {
   if (static_cast<unsigned char>(text_[end]) != split_) return;
+  auto candidate = [&](uint32_t length, uint64_t hash, int64_t start) {
+    const uint32_t id = by_hash_.Find(length, hash);
+    if (id != HashIndex::kAbsent) on_found(id, start);
+  };
   uint64_t hash = split_;
   Powers power(powers_, base_);
   uint32_t key = 0;  // the bytes before the split byte, while len <= 4
@@ -257,14 +284,18 @@ void Recombiner::IndexEndingAt(int64_t end) {
     const auto length = static_cast<uint32_t>(len);
     if (length <= 4) {
       key |= uint32_t{c} << (8 * (length - 2));
-      if (short_patterns_[length - 2].Has(key)) Candidate(length, hash, i);
-    } else if (filter_.MayHold(length, hash)) {
-      Candidate(length, hash, i);
+      if (short_patterns_[length - 2].Has(key)) candidate(length, hash, i);
+    } else if (ends_.MayHold(length, hash)) {
+      candidate(length, hash, i);
     }
     // A second split byte ends every segment-shaped span.
     if (c == split_) break;
-    if (IsLevel(length) && !filter_.MayHold(kLevelMark | length, hash)) break;
+    if (IsLevel(length) && !suffixes_.MayHold(length, hash)) break;
   }
+}
+
+void Recombiner::IndexEndingAt(int64_t end) {
+  WalkEndingAt(end, [this](uint32_t id, int64_t start) { Push(id, start); });
 }
 
 bool Recombiner::Holds(const Pattern& pattern, int64_t position) const {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "workbench/engine/large_buffer.h"
@@ -54,34 +55,36 @@ class HashIndex {
 };
 
 // A blocked Bloom filter over (length, hash) keys: two bits in one word,
-// about 16 bits per key. Small enough to stay in a core's cache, it answers
-// "no pattern of this length has this hash" for most text suffixes without
-// a look-up in the large table.
+// about 16 bits per key, in as many words as that takes.
 class KeyFilter {
  public:
   void Reset(size_t keys);
   void Add(uint32_t length, uint64_t hash) {
     const uint64_t key = Mix(length, hash);
-    words_[key & mask_] |= Bits(key);
+    words_[WordOf(key)] |= Bits(key);
   }
   bool MayHold(uint32_t length, uint64_t hash) const {
     const uint64_t key = Mix(length, hash);
     const uint64_t bits = Bits(key);
-    return (words_[key & mask_] & bits) == bits;
+    return (words_[WordOf(key)] & bits) == bits;
   }
 
  private:
   static uint64_t Mix(uint32_t length, uint64_t hash) {
-    return hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull);
+    return (hash + length) * 0x9E3779B97F4A7C15ull;
+  }
+  // The high half picks the word, the middle the two bits.
+  size_t WordOf(uint64_t key) const {
+    return static_cast<size_t>((key >> 32) * words_count_ >> 32);
   }
   static uint64_t Bits(uint64_t key) {
-    return uint64_t{1} << (key >> 52 & 63) | uint64_t{1} << (key >> 58 & 63);
+    return uint64_t{1} << (key >> 20 & 63) | uint64_t{1} << (key >> 26 & 63);
   }
   struct Free {
     void operator()(uint64_t* words) const { std::free(words); }
   };
   std::unique_ptr<uint64_t[], Free> words_;
-  size_t mask_ = 0;
+  uint64_t words_count_ = 0;
 };
 
 // One bit per key, zeroed by calloc: a large table comes as fresh pages
@@ -109,11 +112,13 @@ class Recombiner {
   // a segment of file 1 and its partner: of equal length, both ending with
   // `split`. All outlive this object. `breathe`, when given, is called every
   // few milliseconds of building the index. `hash_base` 0 draws one; tests
-  // pass a poor one to force collisions.
+  // pass a poor one to force collisions. A text of `two_core_from` bytes or
+  // more is first walked on two cores.
   Recombiner(ByteString& text, unsigned char split,
              std::span<const std::string_view> segments,
              std::span<const std::string_view> partners,
-             const std::function<void()>& breathe = {}, uint64_t hash_base = 0);
+             const std::function<void()>& breathe = {}, uint64_t hash_base = 0,
+             size_t two_core_from = size_t{1} << 20);
 
   // The position of the first occurrence of pair k's file-1 segment in the
   // text as it is now, or -1. Pairs are asked for in order, k never falls.
@@ -135,14 +140,24 @@ class Recombiner {
   };
   // The pattern of pair k's segment, added when new.
   uint32_t AddPattern(uint32_t k);
+  // Calls on_found(pattern, start) for every pattern that may occur ending
+  // at `end` (a look-up found its length and hash there). The hash of a
+  // text suffix is built from its last byte backwards, as patterns' hashes
+  // are; `powers_` holds base^i for the common lengths.
+  template <typename OnFound>
+  void WalkEndingAt(int64_t end, OnFound on_found) const;
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
-  // The hash of a text suffix is built from its last byte backwards, as
-  // patterns' hashes are; `powers_` holds base^i for the common lengths.
   void IndexEndingAt(int64_t end);
-  void Candidate(uint32_t length, uint64_t hash, int64_t start);
-  // Moves the candidates found while building into `first_starts_`,
-  // grouped by pattern, each group in text order.
-  void GroupFirstStarts();
+  void Push(uint32_t id, int64_t start);
+  // A pattern and a candidate start of it.
+  using Found = std::pair<uint32_t, int64_t>;
+  // The candidates that end at a split byte in [from, to), in text order.
+  void FindInRange(size_t from, size_t to, std::vector<Found>& found,
+                   const std::function<void()>& breathe) const;
+  // Moves the candidates found while building (found_, then the second
+  // half's) into `first_starts_`, grouped by pattern, each group in text
+  // order.
+  void GroupFirstStarts(std::vector<Found>& second_half);
   std::string_view BytesOf(const Pattern& pattern) const {
     return segments_[pattern.pair];
   }
@@ -158,7 +173,6 @@ class Recombiner {
   const std::span<const std::string_view> partners_;
   size_t current_pair_ = 0;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
-  bool building_ = true;      // heaps are made once the first index is complete
 
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
@@ -167,7 +181,11 @@ class Recombiner {
   std::vector<std::pair<uint32_t, int64_t>> found_;
   std::vector<int64_t, LargeAllocator<int64_t>> first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
-  KeyFilter filter_;   // every pattern's (length, hash)
+  // Every pattern's (length, hash), asked at every length of a walk: small
+  // enough to stay in a core's cache. And the suffixes of 4, 8, 16 ...
+  // bytes of every pattern longer than that, asked only at those lengths.
+  KeyFilter ends_;
+  KeyFilter suffixes_;
   // Patterns of 2, 3 and 4 bytes by the bytes before their last: most split
   // bytes end no such pattern, and a bit answers that without a lookup.
   KeyBits short_patterns_[3];

@@ -18,33 +18,42 @@ struct Case {
   uint64_t coin_seed;
 };
 
+// The engine runs twice: as it runs on small inputs, and with the work
+// that large inputs share out over two cores shared out.
 void ExpectSameAsReference(const Case& c, const std::string& label) {
   JobInputs inputs{"f1", "f2", "dest", c.split_code, c.mode};
-  MemoryIo engine_io, reference_io;
-  for (MemoryIo* io : {&engine_io, &reference_io}) {
-    io->files["f1"] = c.file1;
-    io->files["f2"] = c.file2;
-    io->files["dest"] = c.destination;
-    io->generator.seed(c.coin_seed);
-  }
-  RecordingObserver engine_events, reference_events;
-  CrossoverJob job(inputs);
-  const JobOutcome outcome = job.Run(engine_io, engine_events);
+  auto io_of = [&c] {
+    MemoryIo io;
+    io.files["f1"] = c.file1;
+    io.files["f2"] = c.file2;
+    io.files["dest"] = c.destination;
+    io.generator.seed(c.coin_seed);
+    return io;
+  };
+  MemoryIo reference_io = io_of();
+  RecordingObserver reference_events;
   ReferenceLists expected;
   RunReferenceJob(inputs, reference_io, reference_events, expected);
 
-  ASSERT_TRUE(outcome.ok()) << label;
-  EXPECT_EQ(Entries(job.list(ListId::kSegList1)), expected.seg_list1) << label;
-  EXPECT_EQ(Entries(job.list(ListId::kSegList2)), expected.seg_list2) << label;
-  EXPECT_EQ(Entries(job.list(ListId::kLinkage1)), expected.linkage1) << label;
-  EXPECT_EQ(Entries(job.list(ListId::kLinkage2)), expected.linkage2) << label;
-  EXPECT_EQ(job.result(), expected.result) << label;
-  EXPECT_EQ(engine_io.files["dest"], reference_io.files["dest"]) << label;
-  EXPECT_EQ(engine_io.draws, reference_io.draws) << label;
-  ASSERT_EQ(engine_events.events.size(), reference_events.events.size()) << label;
-  for (size_t i = 0; i < engine_events.events.size(); ++i) {
-    ASSERT_EQ(engine_events.events[i], reference_events.events[i])
-        << label << " event " << i;
+  for (const size_t two_core_from : {JobTuning().two_core_from, size_t{0}}) {
+    const std::string where = label + (two_core_from == 0 ? " on two cores" : "");
+    MemoryIo engine_io = io_of();
+    RecordingObserver engine_events;
+    CrossoverJob job(inputs, JobTuning{two_core_from});
+    const JobOutcome outcome = job.Run(engine_io, engine_events);
+    ASSERT_TRUE(outcome.ok()) << where;
+    EXPECT_EQ(Entries(job.list(ListId::kSegList1)), expected.seg_list1) << where;
+    EXPECT_EQ(Entries(job.list(ListId::kSegList2)), expected.seg_list2) << where;
+    EXPECT_EQ(Entries(job.list(ListId::kLinkage1)), expected.linkage1) << where;
+    EXPECT_EQ(Entries(job.list(ListId::kLinkage2)), expected.linkage2) << where;
+    EXPECT_EQ(job.result(), expected.result) << where;
+    EXPECT_EQ(engine_io.files["dest"], reference_io.files["dest"]) << where;
+    EXPECT_EQ(engine_io.draws, reference_io.draws) << where;
+    ASSERT_EQ(engine_events.events.size(), reference_events.events.size()) << where;
+    for (size_t i = 0; i < engine_events.events.size(); ++i) {
+      ASSERT_EQ(engine_events.events[i], reference_events.events[i])
+          << where << " event " << i;
+    }
   }
 }
 
