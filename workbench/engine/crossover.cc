@@ -248,40 +248,40 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.BarScale(static_cast<double>(count1 - 1));
   // File-2 segments by length, each length's group in sorted order: keys of
   // length and rank, sorted, so a group is one run of the vector.
-  std::vector<uint64_t> by_length(s.seg_list2.entry_count());
-  for (uint32_t i = 0; i < by_length.size(); ++i) {
-    by_length[i] = uint64_t{s.seg_list2.Entry(i).size()} << 32 | s.seg_list2.RankOf(i);
+  const size_t count2 = s.seg_list2.entry_count();
+  std::vector<uint64_t> by_length(count2);
+  for (size_t rank = 0; rank < count2; ++rank) {
+    by_length[rank] = uint64_t{s.seg_list2.AtRank(rank).size()} << 32 | rank;
   }
   PacedSort(by_length, std::less<>(), breathe);
-  std::vector<uint32_t> rank_to_index(s.seg_list2.entry_count());
-  for (uint32_t i = 0; i < rank_to_index.size(); ++i)
-    rank_to_index[s.seg_list2.RankOf(i)] = i;
-  std::unordered_map<size_t, size_t> group_of_length;  // length -> its group's first slot
-  for (size_t i = 0; i < by_length.size(); ++i) {
-    if (i == 0 || (by_length[i] >> 32) != (by_length[i - 1] >> 32)) {
-      group_of_length.emplace(static_cast<size_t>(by_length[i] >> 32), i);
+  struct Group {
+    size_t next;  // the slot of the first segment of the group not yet taken
+    size_t end;
+  };
+  std::vector<Group> groups;
+  std::unordered_map<size_t, size_t> group_of_length;
+  for (size_t slot = 0; slot < count2; ++slot) {
+    if (slot == 0 || (by_length[slot] >> 32) != (by_length[slot - 1] >> 32)) {
+      group_of_length.emplace(static_cast<size_t>(by_length[slot] >> 32), groups.size());
+      groups.push_back(Group{slot, slot});
     }
+    ++groups.back().end;
   }
-  std::vector<uint32_t> taken(by_length.size(), 0);  // per group, at its first slot
   // Pair k is (linkage1[k], linkage2[k]).
-  s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), s.seg_list2.entry_count()));
-  s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), s.seg_list2.entry_count()));
+  s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
+  s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
   for (int64_t i = 0; i < count1; ++i) {
     const std::string_view a = s.seg_list1.at(i);
-    const auto group = group_of_length.find(a.size());
-    if (group != group_of_length.end()) {
-      const size_t first = group->second;
-      const size_t slot = first + taken[first];
-      if (slot < by_length.size() && (by_length[slot] >> 32) == a.size()) {
-        ++taken[first];
-        const uint32_t index = rank_to_index[static_cast<uint32_t>(by_length[slot])];
-        const std::string_view partner = s.seg_list2.Entry(index);
-        if (partner != a) {
-          observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
-          observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
-        }
-        observer.EntryRemoved(ListId::kSegList2, s.seg_list2.Remove(index));
+    const auto found = group_of_length.find(a.size());
+    if (found != group_of_length.end() &&
+        groups[found->second].next < groups[found->second].end) {
+      const auto rank = static_cast<uint32_t>(by_length[groups[found->second].next++]);
+      const std::string_view partner = s.seg_list2.AtRank(rank);
+      if (partner != a) {
+        observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
+        observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
       }
+      observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(rank));
     }
     if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
       observer.BarFill(static_cast<double>(i));

@@ -126,8 +126,7 @@ int64_t SegmentList::Insert(size_t index) {
   return position;
 }
 
-int64_t SegmentList::Remove(size_t index) {
-  const size_t rank = rank_of_[index];
+int64_t SegmentList::RemoveAtRank(size_t rank) {
   const int64_t position = CountBefore(rank);
   Add(rank, -1);
   return position;

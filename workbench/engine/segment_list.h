@@ -45,12 +45,16 @@ class SegmentList : public ListView {
   // and returns that position.
   int64_t Insert(size_t index);
   // Removes entries[index], which must be in the list; returns where it stood.
-  int64_t Remove(size_t index);
+  int64_t Remove(size_t index) { return RemoveAtRank(rank_of_[index]); }
+  // The same, for the entry of this final rank.
+  int64_t RemoveAtRank(size_t rank);
   // The position entries[index] holds now. REQUIRES: it is in the list.
   int64_t PositionOf(size_t index) const;
   // How many entries the list was made for, and entries[index] itself.
   size_t entry_count() const { return by_rank_.size(); }
   std::string_view Entry(size_t index) const { return by_rank_[rank_of_[index]]; }
+  // The entry of this final rank, whether in the list or not.
+  std::string_view AtRank(size_t rank) const { return by_rank_[rank]; }
   // Final sorted rank of entries[index]: the order entries would have once
   // all are in.
   size_t RankOf(size_t index) const { return rank_of_[index]; }
