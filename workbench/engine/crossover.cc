@@ -18,22 +18,24 @@ namespace {
 constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteChunk = 1 << 16;
 
-// Reads a whole source. Throws kav::Error. A source of the size hinted at
-// takes one read and a small one that finds its end: a small file costs no
-// megabyte of zeroed buffer.
+// Reads a whole source. Throws kav::Error. The buffer is reserved for the
+// size hinted at and a small read that finds the end: a source of that size
+// never grows it, and a small file costs no megabyte of zeroed buffer.
 ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer) {
   constexpr size_t kEndProbe = 1 << 12;
   const size_t hint = static_cast<size_t>(std::max<int64_t>(size_hint, 0));
-  size_t chunk = std::clamp(hint + 1, kEndProbe, kReadChunk);
   ByteString bytes;
   bytes.reserve(hint + kEndProbe);
   for (;;) {
     const size_t old_size = bytes.size();
+    // Pieces of a megabyte at most, for the breaths between them; past the
+    // room reserved (a source that grew), the buffer grows as it must.
+    const size_t room = bytes.capacity() - old_size;
+    const size_t chunk = room > 0 ? std::min(room, kReadChunk) : kReadChunk;
     bytes.resize(old_size + chunk);
     const size_t n = source.Read(bytes.data() + old_size, chunk);
     bytes.resize(old_size + n);
     if (n == 0) break;
-    chunk = n < chunk ? kEndProbe : kReadChunk;
     observer.Breathe();
   }
   return bytes;

@@ -157,7 +157,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
 
   // The first walk over the text takes two cores on a large text: each half
   // finds its candidates in text order, and the halves join in order.
-  std::vector<Found> second_half;
+  FoundList first_half, second_half;
   const size_t middle = text_.size() >= std::max<size_t>(two_core_from, 2)
                             ? text_.size() / 2
                             : text_.size();
@@ -166,21 +166,21 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
     worker = std::async(std::launch::async,
                         [&] { FindInRange(middle, text_.size(), second_half, {}); });
   }
-  FindInRange(0, middle, found_, breathe);
+  FindInRange(0, middle, first_half, breathe);
   if (worker.valid()) {
     while (worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
       if (breathe) breathe();
     }
     worker.get();
   }
-  GroupFirstStarts(second_half);
+  GroupFirstStarts(first_half, second_half);
   if (brute_force_) return;
   if (breathe) breathe();
   compact_base_ = std::max<size_t>(64, 2 * (text_.size() + patterns_.size()));
   compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
-void Recombiner::FindInRange(size_t from, size_t to, std::vector<Found>& found,
+void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
                              const std::function<void()>& breathe) const {
   constexpr size_t kBytesPerBreath = size_t{1} << 19;
   size_t since_breath = from;
@@ -191,7 +191,7 @@ void Recombiner::FindInRange(size_t from, size_t to, std::vector<Found>& found,
             std::memchr(p, split_, static_cast<size_t>(end - p)))) != nullptr;
        ++p) {
     WalkEndingAt(p - data,
-                 [&found](uint32_t id, int64_t start) { found.emplace_back(id, start); });
+                 [&found](uint32_t id, int64_t start) { found.Add(id, start); });
     if (breathe && static_cast<size_t>(p - data) >= since_breath + kBytesPerBreath) {
       breathe();
       since_breath = static_cast<size_t>(p - data);
@@ -199,16 +199,17 @@ void Recombiner::FindInRange(size_t from, size_t to, std::vector<Found>& found,
   }
 }
 
-void Recombiner::GroupFirstStarts(std::vector<Found>& second_half) {
-  const size_t total = found_.size() + second_half.size();
+void Recombiner::GroupFirstStarts(const FoundList& first_half,
+                                  const FoundList& second_half) {
+  const size_t total = first_half.size() + second_half.size();
   // Positions into it are 32-bit; beyond that, plain searching.
   if (total > UINT32_MAX) {
     brute_force_ = true;
     return;
   }
   // A counting sort by pattern keeps each pattern's starts in text order.
-  for (const auto* part : {&found_, &second_half}) {
-    for (const auto& [id, start] : *part) ++patterns_[id].end;
+  for (const FoundList* half : {&first_half, &second_half}) {
+    half->ForEach([this](uint32_t id, int64_t) { ++patterns_[id].end; });
   }
   uint32_t offset = 0;
   for (Pattern& pattern : patterns_) {
@@ -217,9 +218,10 @@ void Recombiner::GroupFirstStarts(std::vector<Found>& second_half) {
     pattern.end = pattern.next;
   }
   first_starts_.resize(total);
-  for (auto* part : {&found_, &second_half}) {
-    for (const auto& [id, start] : *part) first_starts_[patterns_[id].end++] = start;
-    std::vector<Found>().swap(*part);
+  for (const FoundList* half : {&first_half, &second_half}) {
+    half->ForEach([this](uint32_t id, int64_t start) {
+      first_starts_[patterns_[id].end++] = start;
+    });
   }
 }
 

@@ -149,15 +149,47 @@ class Recombiner {
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
   void IndexEndingAt(int64_t end);
   void Push(uint32_t id, int64_t start);
-  // A pattern and a candidate start of it.
-  using Found = std::pair<uint32_t, int64_t>;
+  // Candidates of the first walk, (pattern, start) in text order, in blocks:
+  // growing never copies them, nor needs twice their memory.
+  class FoundList {
+   public:
+    void Add(uint32_t id, int64_t start) {
+      if (used_ == kBlock) {
+        blocks_.emplace_back(new Entry[kBlock]);
+        used_ = 0;
+      }
+      const auto position = static_cast<uint64_t>(start);
+      blocks_.back()[used_++] = Entry{id, static_cast<uint32_t>(position),
+                                      static_cast<uint32_t>(position >> 32)};
+      ++size_;
+    }
+    size_t size() const { return size_; }
+    template <typename OnEach>
+    void ForEach(OnEach on_each) const {
+      for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
+        for (size_t i = 0; i < count; ++i) {
+          const Entry& e = blocks_[b][i];
+          on_each(e.id, static_cast<int64_t>(uint64_t{e.high} << 32 | e.low));
+        }
+      }
+    }
+
+   private:
+    struct Entry {
+      uint32_t id, low, high;
+    };
+    static constexpr size_t kBlock = size_t{1} << 12;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    size_t used_ = kBlock;
+    size_t size_ = 0;
+  };
   // The candidates that end at a split byte in [from, to), in text order.
-  void FindInRange(size_t from, size_t to, std::vector<Found>& found,
+  void FindInRange(size_t from, size_t to, FoundList& found,
                    const std::function<void()>& breathe) const;
-  // Moves the candidates found while building (found_, then the second
-  // half's) into `first_starts_`, grouped by pattern, each group in text
-  // order.
-  void GroupFirstStarts(std::vector<Found>& second_half);
+  // Moves the candidates of the first walk's halves into `first_starts_`,
+  // grouped by pattern, each group in text order.
+  void GroupFirstStarts(const FoundList& first_half, const FoundList& second_half);
   std::string_view BytesOf(const Pattern& pattern) const {
     return segments_[pattern.pair];
   }
@@ -177,8 +209,6 @@ class Recombiner {
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
   std::vector<std::vector<int64_t>> heaps_;
-  // While building: (pattern, start) in text order. Then: the starts alone.
-  std::vector<std::pair<uint32_t, int64_t>> found_;
   std::vector<int64_t, LargeAllocator<int64_t>> first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
   // Every pattern's (length, hash), asked at every length of a walk: small
