@@ -14,7 +14,8 @@ using namespace kav::engine::testing;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 4096) return 0;
   // Byte 0: the split code; byte 1: the mode, whether the work that large
-  // inputs share out over two cores is shared out, and the coins' seed; then file 1,
+  // inputs share out over two cores is shared out, and the coins' seed; then
+  // file 1,
   // a 0xFE byte, file 2 (and after a second 0xFE, the old destination).
   const double split_code = data[0] == 0xFF ? 300 : data[0];
   const CrossMode mode = data[1] & 1 ? CrossMode::kEverything : CrossMode::kRandomly;
@@ -35,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     io->generator.seed(data[1]);
   }
   RecordingObserver engine_events, reference_events;
-  CrossoverJob job(inputs, JobTuning{data[1] & 2 ? 0 : JobTuning().two_core_from});
+  // One input in 16 shares its work out over two cores: a thread per input
+  // would halve the inputs tried (the equivalence tests run every input both
+  // ways).
+  const bool two_cores = (data[1] & 0x1E) == 0x1E;
+  CrossoverJob job(inputs, JobTuning{two_cores ? 0 : JobTuning().two_core_from});
   const JobOutcome outcome = job.Run(engine_io, engine_events);
   ReferenceLists expected;
   RunReferenceJob(inputs, reference_io, reference_events, expected);
