@@ -296,7 +296,13 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   result_.clear();
   observer.ResultCleared();
   observer.BarScale(static_cast<double>(s.file1.size()));
-  result_ = s.file1;
+  // Copied a megabyte at a time: fresh memory is slow to touch, and the
+  // window breathes between the pieces.
+  result_.reserve(s.file1.size());
+  for (size_t at = 0; at < s.file1.size(); at += kReadChunk) {
+    result_.append(s.file1, at, kReadChunk);
+    observer.Breathe();
+  }
   for (size_t i = 0; i < result_.size();) {
     const size_t step = next_due(i, result_.size());
     observer.ResultAppended(std::string_view(result_).substr(i, step + 1 - i));

@@ -11,6 +11,7 @@
 #endif
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -59,6 +60,29 @@ struct LargeAllocator {
 };
 
 using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
+
+// A fixed array of zeroed elements from calloc: a large one comes as fresh
+// pages that cost nothing until written, so making it takes no time of its
+// own, and a table written in a few places costs only those pages.
+template <typename T>
+class ZeroedArray {
+ public:
+  ZeroedArray() = default;
+  explicit ZeroedArray(size_t count)
+      : items_(static_cast<T*>(std::calloc(count, sizeof(T)))), size_(count) {
+    if (items_ == nullptr && count > 0) throw std::bad_alloc();
+  }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return items_.get()[i]; }
+  const T& operator[](size_t i) const { return items_.get()[i]; }
+
+ private:
+  struct Free {
+    void operator()(T* items) const { std::free(items); }
+  };
+  std::unique_ptr<T, Free> items_;
+  size_t size_ = 0;
+};
 
 }  // namespace kav::engine
 

@@ -22,6 +22,9 @@ constexpr size_t kPowerTable = 4096;
 // 16 ... whose suffix no longer pattern has.
 constexpr uint32_t kFirstLevel = 4;
 
+// Building the index breathes after about this many bytes of work.
+constexpr size_t kBytesPerBreath = size_t{1} << 19;
+
 bool IsLevel(size_t n) { return n >= kFirstLevel && (n & (n - 1)) == 0; }
 
 __extension__ typedef unsigned __int128 Wide;
@@ -62,7 +65,7 @@ class Powers {
 HashIndex::HashIndex(size_t expected) {
   size_t capacity = 16;
   while (capacity * 3 < expected * 4) capacity *= 2;
-  slots_.assign(capacity, Slot{0, 0, 0});
+  slots_ = ZeroedArray<Slot>(capacity);
   mask_ = capacity - 1;
 }
 
@@ -88,21 +91,18 @@ uint32_t HashIndex::Insert(uint32_t length, uint64_t hash, uint32_t value) {
 }
 
 void HashIndex::Grow() {
-  std::vector<Slot, LargeAllocator<Slot>> old;
-  old.swap(slots_);
-  slots_.assign(old.size() * 2, Slot{0, 0, 0});
+  ZeroedArray<Slot> old = std::move(slots_);
+  slots_ = ZeroedArray<Slot>(old.size() * 2);
   mask_ = slots_.size() - 1;
   used_ = 0;
-  for (const Slot& slot : old) {
-    if (slot.length != 0) Insert(slot.length, slot.hash, slot.value);
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (old[i].length != 0) Insert(old[i].length, old[i].hash, old[i].value);
   }
 }
 
 void KeyFilter::Reset(size_t keys) {
   // Keys beyond 2^28 share bits: more false answers, never a missed key.
-  words_count_ = std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26);
-  words_.reset(static_cast<uint64_t*>(std::calloc(words_count_, sizeof(uint64_t))));
-  if (!words_) throw std::bad_alloc();
+  words_ = ZeroedArray<uint64_t>(std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26));
 }
 
 Recombiner::Recombiner(ByteString& text, unsigned char split,
@@ -123,9 +123,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
   for (std::string_view segment : segments)
     max_length_ = std::max(max_length_, segment.size());
 
-  // Large tables are cleared one at a time, with a breath after each.
   by_hash_ = HashIndex(segments.size());
-  if (breathe) breathe();
   size_t suffix_keys = 0;  // at most; equal segments share theirs
   for (std::string_view segment : segments) {
     for (size_t d = kFirstLevel; d < segment.size(); d *= 2) ++suffix_keys;
@@ -139,10 +137,8 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
     short_patterns_[i].Reset(size_t{1} << (8 * (i + 1)));
   }
 
-  if (breathe) breathe();  // the tables above can be large to clear
   pattern_of_pair_.reserve(segments.size());
   patterns_.reserve(segments.size());
-  constexpr size_t kBytesPerBreath = size_t{1} << 19;
   size_t since_breath = 0;
   for (uint32_t k = 0; k < segments.size() && !brute_force_; ++k) {
     pattern_of_pair_.push_back(AddPattern(k));
@@ -173,7 +169,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
     }
     worker.get();
   }
-  GroupFirstStarts(first_half, second_half);
+  GroupFirstStarts(first_half, second_half, breathe);
   if (brute_force_) return;
   if (breathe) breathe();
   compact_base_ = std::max<size_t>(64, 2 * (text_.size() + patterns_.size()));
@@ -182,7 +178,6 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
 
 void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
                              const std::function<void()>& breathe) const {
-  constexpr size_t kBytesPerBreath = size_t{1} << 19;
   size_t since_breath = from;
   const char* data = text_.data();
   const char* end = data + to;
@@ -200,7 +195,8 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
 }
 
 void Recombiner::GroupFirstStarts(const FoundList& first_half,
-                                  const FoundList& second_half) {
+                                  const FoundList& second_half,
+                                  const std::function<void()>& breathe) {
   const size_t total = first_half.size() + second_half.size();
   // Positions into it are 32-bit; beyond that, plain searching.
   if (total > UINT32_MAX) {
@@ -210,6 +206,7 @@ void Recombiner::GroupFirstStarts(const FoundList& first_half,
   // A counting sort by pattern keeps each pattern's starts in text order.
   for (const FoundList* half : {&first_half, &second_half}) {
     half->ForEach([this](uint32_t id, int64_t) { ++patterns_[id].end; });
+    if (breathe) breathe();
   }
   uint32_t offset = 0;
   for (Pattern& pattern : patterns_) {
@@ -217,11 +214,12 @@ void Recombiner::GroupFirstStarts(const FoundList& first_half,
     offset += pattern.end;
     pattern.end = pattern.next;
   }
-  first_starts_.resize(total);
+  first_starts_ = ZeroedArray<int64_t>(total);
   for (const FoundList* half : {&first_half, &second_half}) {
     half->ForEach([this](uint32_t id, int64_t start) {
       first_starts_[patterns_[id].end++] = start;
     });
+    if (breathe) breathe();
   }
 }
 

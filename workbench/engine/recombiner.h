@@ -49,7 +49,7 @@ class HashIndex {
   }
   void Grow();
 
-  std::vector<Slot, LargeAllocator<Slot>> slots_;
+  ZeroedArray<Slot> slots_;
   size_t mask_ = 0;
   size_t used_ = 0;
 };
@@ -75,35 +75,23 @@ class KeyFilter {
   }
   // The high half picks the word, the middle the two bits.
   size_t WordOf(uint64_t key) const {
-    return static_cast<size_t>((key >> 32) * words_count_ >> 32);
+    return static_cast<size_t>((key >> 32) * words_.size() >> 32);
   }
   static uint64_t Bits(uint64_t key) {
     return uint64_t{1} << (key >> 20 & 63) | uint64_t{1} << (key >> 26 & 63);
   }
-  struct Free {
-    void operator()(uint64_t* words) const { std::free(words); }
-  };
-  std::unique_ptr<uint64_t[], Free> words_;
-  uint64_t words_count_ = 0;
+  ZeroedArray<uint64_t> words_;
 };
 
-// One bit per key, zeroed by calloc: a large table comes as fresh pages
-// that cost nothing until a key lands on them, so a small job does not pay
-// for clearing megabytes.
+// One bit per key.
 class KeyBits {
  public:
-  void Reset(size_t keys) {
-    words_.reset(static_cast<uint64_t*>(std::calloc((keys + 63) / 64, sizeof(uint64_t))));
-    if (!words_) throw std::bad_alloc();
-  }
+  void Reset(size_t keys) { words_ = ZeroedArray<uint64_t>((keys + 63) / 64); }
   void Set(uint32_t key) { words_[key / 64] |= uint64_t{1} << (key % 64); }
   bool Has(uint32_t key) const { return words_[key / 64] >> (key % 64) & 1; }
 
  private:
-  struct Free {
-    void operator()(uint64_t* words) const { std::free(words); }
-  };
-  std::unique_ptr<uint64_t[], Free> words_;
+  ZeroedArray<uint64_t> words_;
 };
 
 class Recombiner {
@@ -189,7 +177,8 @@ class Recombiner {
                    const std::function<void()>& breathe) const;
   // Moves the candidates of the first walk's halves into `first_starts_`,
   // grouped by pattern, each group in text order.
-  void GroupFirstStarts(const FoundList& first_half, const FoundList& second_half);
+  void GroupFirstStarts(const FoundList& first_half, const FoundList& second_half,
+                        const std::function<void()>& breathe);
   std::string_view BytesOf(const Pattern& pattern) const {
     return segments_[pattern.pair];
   }
@@ -209,7 +198,7 @@ class Recombiner {
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
   std::vector<std::vector<int64_t>> heaps_;
-  std::vector<int64_t, LargeAllocator<int64_t>> first_starts_;
+  ZeroedArray<int64_t> first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
   // Every pattern's (length, hash), asked at every length of a walk: small
   // enough to stay in a core's cache. And the suffixes of 4, 8, 16 ...
