@@ -37,15 +37,32 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY KAV TEMP TMP
 
 start_x_server() {  # WIDTHxHEIGHT
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  if [ ! -s "$work/display" ]; then
-    echo "FAIL: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  export DISPLAY=:$(cat "$work/display")
+  # A server that has written its display number normally answers at once;
+  # on a loaded machine its socket has been seen gone (a server that was
+  # ending took it along), so the display is asked, and a server that does
+  # not answer is replaced.
+  for attempt in 1 2 3; do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    if [ ! -s "$work/display" ]; then
+      echo "FAIL: Xvfb did not start" >&2
+      cat "$work/xvfb.log" >&2
+      exit 1
+    fi
+    export DISPLAY=:$(cat "$work/display")
+    for _ in $(seq 50); do
+      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    echo "Xvfb on $DISPLAY does not answer (attempt $attempt)" >&2
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  echo "FAIL: no X server answered" >&2
+  exit 1
 }
 
 # Starts the program and waits for its window ($win) with the caption that
