@@ -19,22 +19,29 @@ constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteChunk = 1 << 16;
 
 // Reads a whole source. Throws kav::Error. The buffer is reserved for the
-// size hinted at and a small read that finds the end: a source of that size
-// never grows it, and a small file costs no megabyte of zeroed buffer.
+// size hinted at, and the read that finds the end goes to a small buffer of
+// its own: a source of that size neither grows the buffer nor touches a page
+// beyond it.
 ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer) {
-  constexpr size_t kEndProbe = 1 << 12;
   const size_t hint = static_cast<size_t>(std::max<int64_t>(size_hint, 0));
   ByteString bytes;
-  bytes.reserve(hint + kEndProbe);
+  bytes.reserve(hint);
   for (;;) {
     const size_t old_size = bytes.size();
-    // Pieces of a megabyte at most, for the breaths between them; past the
-    // room reserved (a source that grew), the buffer grows as it must.
     const size_t room = bytes.capacity() - old_size;
-    const size_t chunk = room > 0 ? std::min(room, kReadChunk) : kReadChunk;
-    bytes.resize(old_size + chunk);
-    const size_t n = source.Read(bytes.data() + old_size, chunk);
-    bytes.resize(old_size + n);
+    size_t n = 0;
+    if (room > 0) {
+      // Pieces of a megabyte at most, for the breaths between them.
+      const size_t chunk = std::min(room, kReadChunk);
+      bytes.resize(old_size + chunk);
+      n = source.Read(bytes.data() + old_size, chunk);
+      bytes.resize(old_size + n);
+    } else {
+      // Full, or the source grew past its size: the buffer grows as it must.
+      char probe[1 << 12];
+      n = source.Read(probe, sizeof probe);
+      bytes.append(probe, n);
+    }
     if (n == 0) break;
     observer.Breathe();
   }
@@ -214,12 +221,12 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   std::future<SegmentList> sorted2;
   if (!file2_error && s.file2.size() >= tuning_.two_core_from) {
     sorted2 = std::async(std::launch::async, [&s, split] {
-      return SegmentList(Segments(s.file2, split, {}));
+      return SegmentList(s.file2, Segments(s.file2, split, {}));
     });
   }
   std::vector<std::string_view> segments1 = Segments(s.file1, split, breathe);
   observer.PhaseStarted(JobPhase::kSorting);
-  s.seg_list1 = SegmentList(std::move(segments1), breathe);
+  s.seg_list1 = SegmentList(s.file1, std::move(segments1), breathe);
   list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
 
   s.seg_list2 = SegmentList();
@@ -235,60 +242,65 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     }
     s.seg_list2 = sorted2.get();
   } else {
-    s.seg_list2 = SegmentList(Segments(s.file2, split, breathe), breathe);
+    s.seg_list2 = SegmentList(s.file2, Segments(s.file2, split, breathe), breathe);
   }
   list_pass(ListId::kSegList2, s.file2, s.seg_list2, size1);
 
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
   // file-2 segment of its length still in SegList2.
   observer.PhaseStarted(JobPhase::kLinking);
-  s.linkage1.Clear();
-  s.linkage2.Clear();
+  s.linkage1.Clear(s.file1);
+  s.linkage2.Clear(s.file2);
   observer.ListCleared(ListId::kLinkage1);
   observer.ListCleared(ListId::kLinkage2);
   const int64_t count1 = s.seg_list1.size();
   observer.BarScale(static_cast<double>(count1 - 1));
-  // File-2 segments by length, each length's group in sorted order: keys of
-  // length and rank, sorted, so a group is one run of the vector.
-  const size_t count2 = s.seg_list2.entry_count();
-  std::vector<uint64_t> by_length(count2);
-  for (size_t rank = 0; rank < count2; ++rank) {
-    by_length[rank] = uint64_t{s.seg_list2.AtRank(rank).size()} << 32 | rank;
-  }
-  PacedSort(by_length, std::less<>(), breathe);
-  struct Group {
-    size_t next;  // the slot of the first segment of the group not yet taken
-    size_t end;
-  };
-  std::vector<Group> groups;
-  std::unordered_map<size_t, size_t> group_of_length;
-  for (size_t slot = 0; slot < count2; ++slot) {
-    if (slot == 0 || (by_length[slot] >> 32) != (by_length[slot - 1] >> 32)) {
-      group_of_length.emplace(static_cast<size_t>(by_length[slot] >> 32), groups.size());
-      groups.push_back(Group{slot, slot});
+  {  // the tables of the linking go when it ends
+    // File-2 segments by length, each length's group in sorted order: keys of
+    // length and rank, sorted, so a group is one run of the vector.
+    const size_t count2 = s.seg_list2.entry_count();
+    std::vector<uint64_t> by_length(count2);
+    for (size_t rank = 0; rank < count2; ++rank) {
+      by_length[rank] = uint64_t{s.seg_list2.AtRank(rank).size()} << 32 | rank;
     }
-    ++groups.back().end;
-  }
-  // Pair k is (linkage1[k], linkage2[k]).
-  s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
-  s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
-  for (int64_t i = 0; i < count1; ++i) {
-    const std::string_view a = s.seg_list1.at(i);
-    const auto found = group_of_length.find(a.size());
-    if (found != group_of_length.end() &&
-        groups[found->second].next < groups[found->second].end) {
-      const auto rank = static_cast<uint32_t>(by_length[groups[found->second].next++]);
-      const std::string_view partner = s.seg_list2.AtRank(rank);
-      if (partner != a) {
-        observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
-        observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
+    PacedSort(by_length, std::less<>(), breathe);
+    struct Group {
+      size_t next;  // the slot of the first segment of the group not yet taken
+      size_t end;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<size_t, size_t> group_of_length;
+    for (size_t slot = 0; slot < count2; ++slot) {
+      if (slot == 0 || (by_length[slot] >> 32) != (by_length[slot - 1] >> 32)) {
+        group_of_length.emplace(static_cast<size_t>(by_length[slot] >> 32),
+                                groups.size());
+        groups.push_back(Group{slot, slot});
       }
-      observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(rank));
+      ++groups.back().end;
     }
-    if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
-      observer.BarFill(static_cast<double>(i));
-      observer.Yield();
+    // Pair k is (linkage1[k], linkage2[k]).
+    s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
+    s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
+    for (int64_t i = 0; i < count1; ++i) {
+      const std::string_view a = s.seg_list1.at(i);
+      const auto found = group_of_length.find(a.size());
+      if (found != group_of_length.end() &&
+          groups[found->second].next < groups[found->second].end) {
+        const auto rank = static_cast<uint32_t>(by_length[groups[found->second].next++]);
+        const std::string_view partner = s.seg_list2.AtRank(rank);
+        if (partner != a) {
+          observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
+          observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
+        }
+        observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(rank));
+      }
+      if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
+        observer.BarFill(static_cast<double>(i));
+        observer.Yield();
+      }
     }
+    s.linkage1.ShrinkToFit();
+    s.linkage2.ShrinkToFit();
   }
 
   // Step 8: the result text starts as a copy of file 1.
@@ -312,8 +324,8 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   }
 
   // Step 9: put each partner in place of occurrences of its segment.
-  const std::span<const std::string_view> segments = s.linkage1.entries();
-  const std::span<const std::string_view> partners = s.linkage2.entries();
+  const SpanTable& segments = s.linkage1.entries();
+  const SpanTable& partners = s.linkage2.entries();
   observer.BarScale(static_cast<double>(static_cast<int64_t>(segments.size()) - 1));
   if (!segments.empty()) {
     observer.PhaseStarted(JobPhase::kIndexing);
@@ -353,8 +365,13 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   s.pending.reserve(kWriteChunk);
   for (size_t i = 0; i < result_.size();) {
     const size_t step = next_due(i, result_.size());
-    s.pending.append(result_, i, step + 1 - i);
-    if (s.pending.size() >= kWriteChunk) s.WriteOut();
+    // A long step goes out in pieces: `pending` never holds more than one.
+    for (size_t at = i; at <= step;) {
+      const size_t piece = std::min(step + 1 - at, kWriteChunk - s.pending.size());
+      s.pending.append(result_, at, piece);
+      at += piece;
+      if (s.pending.size() >= kWriteChunk) s.WriteOut();
+    }
     observer.BarFill(static_cast<double>(step + 1));
     observer.Yield();
     i = step + 1;

@@ -38,7 +38,9 @@ struct LargeAllocator {
 #endif
     if (p == nullptr) throw std::bad_alloc();
 #ifndef _WIN32
-    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint; without it pages are small
+    // A hint, and only for the huge pages the buffer fills: a string's
+    // terminator past a 16 MB buffer must not cost a huge page of its own.
+    ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
     return static_cast<T*>(p);
   }

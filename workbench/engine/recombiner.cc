@@ -62,6 +62,48 @@ class Powers {
 
 }  // namespace
 
+// Kept in blocks: growing never copies them, nor needs twice their memory.
+// Positions take four bytes, and four more only in a text of 4 GiB or more.
+class Recombiner::FoundList {
+ public:
+  explicit FoundList(size_t text_size) : wide_(text_size > UINT32_MAX) {}
+  void Add(uint32_t id, int64_t start) {
+    if (used_ == kBlock) {
+      blocks_.emplace_back(new Entry[kBlock]);
+      if (wide_) highs_.emplace_back(new uint32_t[kBlock]);
+      used_ = 0;
+    }
+    const auto position = static_cast<uint64_t>(start);
+    blocks_.back()[used_] = Entry{id, static_cast<uint32_t>(position)};
+    if (wide_) highs_.back()[used_] = static_cast<uint32_t>(position >> 32);
+    ++used_;
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  template <typename OnEach>
+  void ForEach(OnEach on_each) const {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      const size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (size_t i = 0; i < count; ++i) {
+        const Entry& e = blocks_[b][i];
+        const uint64_t high = wide_ ? highs_[b][i] : 0;
+        on_each(e.id, static_cast<int64_t>(high << 32 | e.low));
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    uint32_t id, low;
+  };
+  static constexpr size_t kBlock = size_t{1} << 12;
+  const bool wide_;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::vector<std::unique_ptr<uint32_t[]>> highs_;
+  size_t used_ = kBlock;
+  size_t size_ = 0;
+};
+
 HashIndex::HashIndex(size_t expected) {
   size_t capacity = 16;
   while (capacity * 3 < expected * 4) capacity *= 2;
@@ -105,11 +147,9 @@ void KeyFilter::Reset(size_t keys) {
   words_ = ZeroedArray<uint64_t>(std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26));
 }
 
-Recombiner::Recombiner(ByteString& text, unsigned char split,
-                       std::span<const std::string_view> segments,
-                       std::span<const std::string_view> partners,
-                       const std::function<void()>& breathe, uint64_t hash_base,
-                       size_t two_core_from)
+Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& segments,
+                       const SpanTable& partners, const std::function<void()>& breathe,
+                       uint64_t hash_base, size_t two_core_from)
     : text_(text), split_(split), segments_(segments), partners_(partners) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
@@ -120,13 +160,14 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
     base_ = (static_cast<uint64_t>(device()) << 21 ^ device()) % (kModulus - 257) + 257;
   }
 
-  for (std::string_view segment : segments)
-    max_length_ = std::max(max_length_, segment.size());
+  for (size_t k = 0; k < segments.size(); ++k) {
+    max_length_ = std::max(max_length_, segments[k].size());
+  }
 
   by_hash_ = HashIndex(segments.size());
   size_t suffix_keys = 0;  // at most; equal segments share theirs
-  for (std::string_view segment : segments) {
-    for (size_t d = kFirstLevel; d < segment.size(); d *= 2) ++suffix_keys;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    for (size_t d = kFirstLevel; d < segments[k].size(); d *= 2) ++suffix_keys;
   }
   ends_.Reset(segments.size());
   suffixes_.Reset(suffix_keys);
@@ -153,7 +194,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
 
   // The first walk over the text takes two cores on a large text: each half
   // finds its candidates in text order, and the halves join in order.
-  FoundList first_half, second_half;
+  FoundList first_half(text_.size()), second_half(text_.size());
   const size_t middle = text_.size() >= std::max<size_t>(two_core_from, 2)
                             ? text_.size() / 2
                             : text_.size();
@@ -172,7 +213,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split,
   GroupFirstStarts(first_half, second_half, breathe);
   if (brute_force_) return;
   if (breathe) breathe();
-  compact_base_ = std::max<size_t>(64, 2 * (text_.size() + patterns_.size()));
+  compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 64);
   compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
@@ -214,10 +255,10 @@ void Recombiner::GroupFirstStarts(const FoundList& first_half,
     offset += pattern.end;
     pattern.end = pattern.next;
   }
-  first_starts_ = ZeroedArray<int64_t>(total);
+  first_starts_ = TextPositions(total, text_.size());
   for (const FoundList* half : {&first_half, &second_half}) {
     half->ForEach([this](uint32_t id, int64_t start) {
-      first_starts_[patterns_[id].end++] = start;
+      first_starts_.Set(patterns_[id].end++, start);
     });
     if (breathe) breathe();
   }
@@ -259,6 +300,7 @@ void Recombiner::Push(uint32_t id, int64_t start) {
   if (pattern.last_use < current_pair_) return;
   if (pattern.heap == 0) {
     heaps_.emplace_back();
+    heap_owners_.push_back(id);
     pattern.heap = static_cast<uint32_t>(heaps_.size());
   }
   auto& heap = heaps_[pattern.heap - 1];
@@ -344,9 +386,9 @@ void Recombiner::Replace(size_t k, int64_t position) {
 
 void Recombiner::Compact() {
   heap_entries_ = 0;
-  for (Pattern& pattern : patterns_) {
-    if (pattern.heap == 0) continue;
-    auto& heap = heaps_[pattern.heap - 1];
+  for (size_t h = 0; h < heaps_.size(); ++h) {
+    const Pattern& pattern = patterns_[heap_owners_[h]];
+    auto& heap = heaps_[h];
     if (pattern.last_use < current_pair_) {
       std::vector<int64_t>().swap(heap);
       continue;

@@ -11,17 +11,15 @@
 #define WORKBENCH_ENGINE_RECOMBINER_H_
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "workbench/engine/large_buffer.h"
+#include "workbench/engine/span_table.h"
 
 namespace kav::engine {
 
@@ -94,6 +92,33 @@ class KeyBits {
   ZeroedArray<uint64_t> words_;
 };
 
+// Positions in a text: four bytes each while the text is under 4 GiB.
+class TextPositions {
+ public:
+  TextPositions() = default;
+  TextPositions(size_t count, size_t text_size) {
+    if (text_size > UINT32_MAX) {
+      wide_ = ZeroedArray<int64_t>(count);
+    } else {
+      narrow_ = ZeroedArray<uint32_t>(count);
+    }
+  }
+  int64_t operator[](size_t i) const {
+    return wide_.size() != 0 ? wide_[i] : int64_t{narrow_[i]};
+  }
+  void Set(size_t i, int64_t position) {
+    if (wide_.size() != 0) {
+      wide_[i] = position;
+    } else {
+      narrow_[i] = static_cast<uint32_t>(position);
+    }
+  }
+
+ private:
+  ZeroedArray<uint32_t> narrow_;
+  ZeroedArray<int64_t> wide_;
+};
+
 class Recombiner {
  public:
   // `text` is overwritten in place; pair k is (segments[k], partners[k]),
@@ -102,11 +127,9 @@ class Recombiner {
   // few milliseconds of building the index. `hash_base` 0 draws one; tests
   // pass a poor one to force collisions. A text of `two_core_from` bytes or
   // more is first walked on two cores.
-  Recombiner(ByteString& text, unsigned char split,
-             std::span<const std::string_view> segments,
-             std::span<const std::string_view> partners,
-             const std::function<void()>& breathe = {}, uint64_t hash_base = 0,
-             size_t two_core_from = size_t{1} << 20);
+  Recombiner(ByteString& text, unsigned char split, const SpanTable& segments,
+             const SpanTable& partners, const std::function<void()>& breathe = {},
+             uint64_t hash_base = 0, size_t two_core_from = size_t{1} << 20);
 
   // The position of the first occurrence of pair k's file-1 segment in the
   // text as it is now, or -1. Pairs are asked for in order, k never falls.
@@ -137,41 +160,8 @@ class Recombiner {
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
   void IndexEndingAt(int64_t end);
   void Push(uint32_t id, int64_t start);
-  // Candidates of the first walk, (pattern, start) in text order, in blocks:
-  // growing never copies them, nor needs twice their memory.
-  class FoundList {
-   public:
-    void Add(uint32_t id, int64_t start) {
-      if (used_ == kBlock) {
-        blocks_.emplace_back(new Entry[kBlock]);
-        used_ = 0;
-      }
-      const auto position = static_cast<uint64_t>(start);
-      blocks_.back()[used_++] = Entry{id, static_cast<uint32_t>(position),
-                                      static_cast<uint32_t>(position >> 32)};
-      ++size_;
-    }
-    size_t size() const { return size_; }
-    template <typename OnEach>
-    void ForEach(OnEach on_each) const {
-      for (size_t b = 0; b < blocks_.size(); ++b) {
-        const size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
-        for (size_t i = 0; i < count; ++i) {
-          const Entry& e = blocks_[b][i];
-          on_each(e.id, static_cast<int64_t>(uint64_t{e.high} << 32 | e.low));
-        }
-      }
-    }
-
-   private:
-    struct Entry {
-      uint32_t id, low, high;
-    };
-    static constexpr size_t kBlock = size_t{1} << 12;
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
-    size_t used_ = kBlock;
-    size_t size_ = 0;
-  };
+  // Candidates of the first walk, (pattern, start) in text order.
+  class FoundList;
   // The candidates that end at a split byte in [from, to), in text order.
   void FindInRange(size_t from, size_t to, FoundList& found,
                    const std::function<void()>& breathe) const;
@@ -190,15 +180,16 @@ class Recombiner {
 
   ByteString& text_;
   const unsigned char split_;
-  const std::span<const std::string_view> segments_;
-  const std::span<const std::string_view> partners_;
+  const SpanTable& segments_;
+  const SpanTable& partners_;
   size_t current_pair_ = 0;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
 
   std::vector<Pattern> patterns_;
   std::vector<uint32_t> pattern_of_pair_;
   std::vector<std::vector<int64_t>> heaps_;
-  ZeroedArray<int64_t> first_starts_;
+  std::vector<uint32_t> heap_owners_;  // the pattern of each heap
+  TextPositions first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
   // Every pattern's (length, hash), asked at every length of a walk: small
   // enough to stay in a core's cache. And the suffixes of 4, 8, 16 ...
@@ -212,8 +203,10 @@ class Recombiner {
   std::vector<uint64_t> powers_;
   size_t max_length_ = 0;
   size_t heap_entries_ = 0;  // in all heaps together (not the first starts)
-  size_t compact_base_ = 0;  // entries a text of this size may well need
-  size_t compact_at_ = 0;    // heap_entries_ that starts a Compact()
+  // Heap entries below which compacting is not worth a pass: they take a
+  // small part of the memory the text does.
+  size_t compact_base_ = 0;
+  size_t compact_at_ = 0;  // heap_entries_ that starts a Compact()
 };
 
 }  // namespace kav::engine

@@ -58,8 +58,9 @@ uint64_t PrefixKey(std::string_view entry) {
 
 }  // namespace
 
-SegmentList::SegmentList(std::vector<std::string_view> entries,
-                         const std::function<void()>& breathe) {
+SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> entries,
+                         const std::function<void()>& breathe)
+    : by_rank_(buffer.data()) {
   const size_t n = entries.size();
   struct Item {
     uint64_t key;
@@ -86,7 +87,7 @@ SegmentList::SegmentList(std::vector<std::string_view> entries,
   }
   std::vector<Item>().swap(items);
   by_rank_.resize(n);
-  for (size_t i = 0; i < n; ++i) by_rank_[rank_of_[i]] = entries[i];
+  for (size_t i = 0; i < n; ++i) by_rank_.Set(rank_of_[i], entries[i]);
   tree_.assign(n + 1, 0);
 }
 
@@ -103,7 +104,9 @@ int64_t SegmentList::CountBefore(size_t rank) const {
 
 std::string_view SegmentList::at(int64_t position) const {
   // With every entry in, positions are ranks.
-  if (count_ == static_cast<int64_t>(by_rank_.size())) return by_rank_[position];
+  if (count_ == static_cast<int64_t>(by_rank_.size())) {
+    return by_rank_[static_cast<size_t>(position)];
+  }
   // Descend the Fenwick tree to the rank holding the (position+1)-th entry.
   size_t index = 0;
   int64_t remaining = position + 1;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/engine/large_buffer.h"
+#include "workbench/engine/span_table.h"
 
 namespace kav::engine {
 
@@ -33,10 +33,10 @@ class ListView {
 class SegmentList : public ListView {
  public:
   SegmentList() = default;
-  // `entries` in the order they will be inserted. `breathe`, when given, is
-  // called every few milliseconds of the sorting.
-  explicit SegmentList(std::vector<std::string_view> entries,
-                       const std::function<void()>& breathe = {});
+  // `entries`, all in `buffer`, in the order they will be inserted.
+  // `breathe`, when given, is called every few milliseconds of the sorting.
+  SegmentList(std::string_view buffer, std::vector<std::string_view> entries,
+              const std::function<void()>& breathe = {});
 
   int64_t size() const override { return count_; }
   std::string_view at(int64_t position) const override;
@@ -65,9 +65,9 @@ class SegmentList : public ListView {
   void Add(size_t rank, int delta);
   int64_t CountBefore(size_t rank) const;  // present entries with a lower rank
 
-  std::vector<std::string_view> by_rank_;  // entries in final sorted order
-  std::vector<uint32_t> rank_of_;          // insertion index -> rank
-  std::vector<int32_t> tree_;              // Fenwick tree of present ranks
+  SpanTable by_rank_;              // entries in final sorted order
+  std::vector<uint32_t> rank_of_;  // insertion index -> rank
+  std::vector<int32_t> tree_;      // Fenwick tree of present ranks
   int64_t count_ = 0;
 };
 
@@ -75,17 +75,22 @@ class SegmentList : public ListView {
 class AppendList : public ListView {
  public:
   int64_t size() const override { return static_cast<int64_t>(entries_.size()); }
-  std::string_view at(int64_t position) const override { return entries_[position]; }
+  std::string_view at(int64_t position) const override {
+    return entries_[static_cast<size_t>(position)];
+  }
+  // REQUIRES: `entry` lies in the buffer given to the last Clear().
   int64_t Append(std::string_view entry) {
     entries_.push_back(entry);
     return size() - 1;
   }
-  void Clear() { entries_.clear(); }
+  // Empties the list for entries that will lie in `buffer`.
+  void Clear(std::string_view buffer = {}) { entries_ = SpanTable(buffer.data()); }
   void Reserve(size_t count) { entries_.reserve(count); }
-  std::span<const std::string_view> entries() const { return entries_; }
+  void ShrinkToFit() { entries_.shrink_to_fit(); }
+  const SpanTable& entries() const { return entries_; }
 
  private:
-  std::vector<std::string_view> entries_;
+  SpanTable entries_;
 };
 
 }  // namespace kav::engine

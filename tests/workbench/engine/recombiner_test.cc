@@ -18,13 +18,29 @@ std::string PlainCross(std::string text, const Pairs& pairs) {
   return text;
 }
 
+// The views of `parts`, copied one after another into `buffer`.
+SpanTable TableOf(const std::vector<std::string_view>& parts, std::string& buffer) {
+  buffer.clear();
+  for (std::string_view part : parts) buffer += part;
+  SpanTable table(buffer.data());
+  size_t at = 0;
+  for (std::string_view part : parts) {
+    table.push_back(std::string_view(buffer).substr(at, part.size()));
+    at += part.size();
+  }
+  return table;
+}
+
 std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t base) {
   ByteString working(text.begin(), text.end());
-  std::vector<std::string_view> segments, partners;
+  std::vector<std::string_view> a_parts, b_parts;
   for (const auto& [a, b] : pairs) {
-    segments.push_back(a);
-    partners.push_back(b);
+    a_parts.push_back(a);
+    b_parts.push_back(b);
   }
+  std::string a_buffer, b_buffer;
+  const SpanTable segments = TableOf(a_parts, a_buffer);
+  const SpanTable partners = TableOf(b_parts, b_buffer);
   Recombiner recombiner(working, 'S', segments, partners, {}, base);
   for (size_t k = 0; k < pairs.size(); ++k) {
     for (int64_t at; (at = recombiner.FindFirst(k)) >= 0;) recombiner.Replace(k, at);

@@ -25,14 +25,18 @@ TEST(CompareSegmentsTest, CaseFoldedUnsignedPrefixFirst) {
 
 TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   std::mt19937 random(7);
-  std::vector<std::string> storage;
+  std::string buffer;
+  std::vector<size_t> sizes;
   for (int i = 0; i < 3000; ++i) {
-    std::string s(1 + random() % 3, ' ');
-    for (char& c : s) c = "aAbB"[random() % 4];
-    storage.push_back(s);
+    sizes.push_back(1 + random() % 3);
+    for (size_t j = 0; j < sizes.back(); ++j) buffer += "aAbB"[random() % 4];
   }
-  std::vector<std::string_view> views(storage.begin(), storage.end());
-  SegmentList list(views);
+  std::vector<std::string_view> views;
+  for (size_t at = 0; size_t size : sizes) {
+    views.push_back(std::string_view(buffer).substr(at, size));
+    at += size;
+  }
+  SegmentList list(buffer, views);
   std::vector<size_t> plain;  // insertion indexes in list order
   for (size_t i = 0; i < views.size(); ++i) {
     size_t position = 0;
@@ -53,6 +57,35 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   for (size_t i = 0; i < plain.size(); ++i) {
     ASSERT_EQ(list.at(static_cast<int64_t>(i)).data(), views[plain[i]].data()) << i;
   }
+}
+
+// Views are packed into eight bytes; one too long for that keeps its size
+// aside, and loses it again when overwritten.
+TEST(SpanTableTest, KeepsEveryViewWhateverItsLength) {
+  const std::string buffer((size_t{1} << 24) + 10, 'x');
+  const std::string_view all(buffer);
+  const std::string_view views[] = {
+      all.substr(0, 0),
+      all.substr(3, 1),
+      all.substr(5, (size_t{1} << 24) - 2),
+      all.substr(2),
+      all.substr(1, (size_t{1} << 24) - 1),
+      all.substr(all.size()),
+      all,
+  };
+  SpanTable table(buffer.data());
+  for (std::string_view view : views) table.push_back(view);
+  ASSERT_EQ(table.size(), std::size(views));
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].size(), views[i].size()) << i;
+    if (!views[i].empty()) {
+      EXPECT_EQ(table[i].data(), views[i].data()) << i;
+    }
+  }
+  table.Set(3, all.substr(7, 2));
+  EXPECT_EQ(table[3].data(), buffer.data() + 7);
+  EXPECT_EQ(table[3].size(), 2u);
+  EXPECT_EQ(table[6].size(), all.size());
 }
 
 }  // namespace

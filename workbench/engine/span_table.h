@@ -1,0 +1,70 @@
+// Views into one buffer, eight bytes each instead of a string_view's
+// sixteen: the job keeps millions of them, one per segment and pair.
+#ifndef WORKBENCH_ENGINE_SPAN_TABLE_H_
+#define WORKBENCH_ENGINE_SPAN_TABLE_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kav::engine {
+
+class SpanTable {
+ public:
+  SpanTable() = default;
+  // Spans will lie in the buffer that starts at `base`.
+  explicit SpanTable(const char* base) : base_(base) {}
+
+  size_t size() const { return packed_.size(); }
+  bool empty() const { return packed_.empty(); }
+  const char* base() const { return base_; }
+  void reserve(size_t count) { packed_.reserve(count); }
+  void shrink_to_fit() { packed_.shrink_to_fit(); }
+  void clear() {
+    packed_.clear();
+    long_sizes_.clear();
+  }
+  void resize(size_t count) { packed_.resize(count); }
+
+  std::string_view operator[](size_t i) const {
+    const uint64_t packed = packed_[i];
+    const uint64_t offset = packed & kOffsetMask;
+    uint64_t size = packed >> kOffsetBits;
+    if (size == kLongSize) size = long_sizes_.at(i);
+    return {base_ + offset, static_cast<size_t>(size)};
+  }
+  // REQUIRES: `span` lies in the buffer at base().
+  void Set(size_t i, std::string_view span) { packed_[i] = Pack(i, span); }
+  void push_back(std::string_view span) { packed_.push_back(Pack(packed_.size(), span)); }
+
+ private:
+  // An offset takes 40 bits (a terabyte); a size 24. The rare longer span
+  // keeps its size in a map.
+  static constexpr unsigned kOffsetBits = 40;
+  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+  static constexpr uint64_t kLongSize = (uint64_t{1} << (64 - kOffsetBits)) - 1;
+
+  uint64_t Pack(size_t i, std::string_view span) {
+    if (span.empty()) return 0;  // any empty view will do
+    const auto offset = static_cast<uint64_t>(span.data() - base_);
+    if (offset > kOffsetMask) throw std::length_error("span beyond a span table's reach");
+    uint64_t size = span.size();
+    if (size >= kLongSize) {
+      long_sizes_[i] = size;
+      size = kLongSize;
+    } else if (!long_sizes_.empty()) {
+      long_sizes_.erase(i);
+    }
+    return size << kOffsetBits | offset;
+  }
+
+  const char* base_ = nullptr;
+  std::vector<uint64_t> packed_;
+  std::unordered_map<size_t, uint64_t> long_sizes_;  // by index
+};
+
+}  // namespace kav::engine
+
+#endif  // WORKBENCH_ENGINE_SPAN_TABLE_H_
