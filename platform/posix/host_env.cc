@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "platform/posix/errno_error.h"
@@ -75,6 +78,13 @@ std::unique_ptr<Env> NewHostEnv(DriveMap drives, std::string program_host_dir,
 }
 
 std::unique_ptr<Env> HostEnvForThisProgram() {
+#ifdef __GLIBC__
+  // Blocks of 128 KB and more come from the system and go back to it when
+  // freed. Left to itself, glibc raises that bound after the first large
+  // free and then keeps freed megabytes in its heaps, so a program that
+  // runs one large job after another would hold what the largest left.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::string dir =

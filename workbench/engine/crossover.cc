@@ -228,6 +228,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.PhaseStarted(JobPhase::kSorting);
   s.seg_list1 = SegmentList(s.file1, std::move(segments1), breathe);
   list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
+  s.seg_list1.Complete();
 
   s.seg_list2 = SegmentList();
   observer.ListCleared(ListId::kSegList2);
@@ -245,6 +246,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     s.seg_list2 = SegmentList(s.file2, Segments(s.file2, split, breathe), breathe);
   }
   list_pass(ListId::kSegList2, s.file2, s.seg_list2, size1);
+  s.seg_list2.Complete();
 
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
   // file-2 segment of its length still in SegList2.

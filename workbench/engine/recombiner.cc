@@ -82,21 +82,39 @@ class Recombiner::FoundList {
   size_t size() const { return size_; }
   template <typename OnEach>
   void ForEach(OnEach on_each) const {
+    for (size_t b = 0; b < blocks_.size(); ++b) Visit(b, on_each);
+  }
+  // ForEach, freeing each block once it has been visited.
+  template <typename OnEach>
+  void Drain(OnEach on_each) {
     for (size_t b = 0; b < blocks_.size(); ++b) {
-      const size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
-      for (size_t i = 0; i < count; ++i) {
-        const Entry& e = blocks_[b][i];
-        const uint64_t high = wide_ ? highs_[b][i] : 0;
-        on_each(e.id, static_cast<int64_t>(high << 32 | e.low));
-      }
+      Visit(b, on_each);
+      blocks_[b].reset();
+      if (wide_) highs_[b].reset();
     }
+    blocks_.clear();
+    highs_.clear();
+    used_ = kBlock;
+    size_ = 0;
   }
 
  private:
   struct Entry {
     uint32_t id, low;
   };
-  static constexpr size_t kBlock = size_t{1} << 12;
+  template <typename OnEach>
+  void Visit(size_t b, OnEach& on_each) const {
+    const size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
+    for (size_t i = 0; i < count; ++i) {
+      const Entry& e = blocks_[b][i];
+      const uint64_t high = wide_ ? highs_[b][i] : 0;
+      on_each(e.id, static_cast<int64_t>(high << 32 | e.low));
+    }
+  }
+
+  // 256 KB: large enough that the allocator takes it from the system and
+  // gives it back when freed.
+  static constexpr size_t kBlock = size_t{1} << 15;
   const bool wide_;
   std::vector<std::unique_ptr<Entry[]>> blocks_;
   std::vector<std::unique_ptr<uint32_t[]>> highs_;
@@ -112,23 +130,25 @@ HashIndex::HashIndex(size_t expected) {
 }
 
 uint32_t HashIndex::Find(uint32_t length, uint64_t hash) const {
-  for (size_t i = Home(length, hash);; i = (i + 1) & mask_) {
+  const uint64_t key = Key(length, hash);
+  for (size_t i = Home(key);; i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];
-    if (slot.length == 0) return kAbsent;
-    if (slot.length == length && slot.hash == hash) return slot.value;
+    if (slot.value_plus_one == 0) return kAbsent;
+    if (slot.key == key) return slot.value_plus_one - 1;
   }
 }
 
 uint32_t HashIndex::Insert(uint32_t length, uint64_t hash, uint32_t value) {
   if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-  for (size_t i = Home(length, hash);; i = (i + 1) & mask_) {
+  const uint64_t key = Key(length, hash);
+  for (size_t i = Home(key);; i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
-    if (slot.length == 0) {
-      slot = Slot{hash, length, value};
+    if (slot.value_plus_one == 0) {
+      slot = Slot{key, value + 1};
       ++used_;
       return value;
     }
-    if (slot.length == length && slot.hash == hash) return slot.value;
+    if (slot.key == key) return slot.value_plus_one - 1;
   }
 }
 
@@ -136,9 +156,11 @@ void HashIndex::Grow() {
   ZeroedArray<Slot> old = std::move(slots_);
   slots_ = ZeroedArray<Slot>(old.size() * 2);
   mask_ = slots_.size() - 1;
-  used_ = 0;
   for (size_t i = 0; i < old.size(); ++i) {
-    if (old[i].length != 0) Insert(old[i].length, old[i].hash, old[i].value);
+    if (old[i].value_plus_one == 0) continue;
+    size_t j = Home(old[i].key);
+    while (slots_[j].value_plus_one != 0) j = (j + 1) & mask_;
+    slots_[j] = old[i];
   }
 }
 
@@ -191,6 +213,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
     }
   }
   if (brute_force_) return;
+  patterns_.shrink_to_fit();  // equal segments share a pattern
 
   // The first walk over the text takes two cores on a large text: each half
   // finds its candidates in text order, and the halves join in order.
@@ -213,7 +236,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   GroupFirstStarts(first_half, second_half, breathe);
   if (brute_force_) return;
   if (breathe) breathe();
-  compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 64);
+  compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 128);
   compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
@@ -235,8 +258,7 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
   }
 }
 
-void Recombiner::GroupFirstStarts(const FoundList& first_half,
-                                  const FoundList& second_half,
+void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
                                   const std::function<void()>& breathe) {
   const size_t total = first_half.size() + second_half.size();
   // Positions into it are 32-bit; beyond that, plain searching.
@@ -245,19 +267,27 @@ void Recombiner::GroupFirstStarts(const FoundList& first_half,
     return;
   }
   // A counting sort by pattern keeps each pattern's starts in text order.
+  // The groups are laid out in the order their patterns first occur: filling
+  // them in text order then touches the array from its front to its back,
+  // while the candidates' blocks are freed as fast.
+  std::vector<uint32_t> by_first_start;
   for (const FoundList* half : {&first_half, &second_half}) {
-    half->ForEach([this](uint32_t id, int64_t) { ++patterns_[id].end; });
+    half->ForEach([&](uint32_t id, int64_t) {
+      if (patterns_[id].end++ == 0) by_first_start.push_back(id);
+    });
     if (breathe) breathe();
   }
   uint32_t offset = 0;
-  for (Pattern& pattern : patterns_) {
+  for (const uint32_t id : by_first_start) {
+    Pattern& pattern = patterns_[id];
     pattern.next = offset;
     offset += pattern.end;
     pattern.end = pattern.next;
   }
+  std::vector<uint32_t>().swap(by_first_start);
   first_starts_ = TextPositions(total, text_.size());
-  for (const FoundList* half : {&first_half, &second_half}) {
-    half->ForEach([this](uint32_t id, int64_t start) {
+  for (FoundList* half : {&first_half, &second_half}) {
+    half->Drain([this](uint32_t id, int64_t start) {
       first_starts_.Set(patterns_[id].end++, start);
     });
     if (breathe) breathe();
@@ -402,7 +432,7 @@ void Recombiner::Compact() {
     // Sorted ascending is already a valid min-heap.
     heap_entries_ += heap.size();
   }
-  compact_at_ = std::max(compact_base_, 4 * heap_entries_);
+  compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
 }  // namespace kav::engine

@@ -24,8 +24,9 @@
 namespace kav::engine {
 
 // An open-addressing map from (length, hash) to a 32-bit value, at most
-// three quarters full. The hashes are already uniform, so they index the
-// table directly.
+// three quarters full. The two fold into one 64-bit key: two keys that fold
+// alike are as unlikely as two hashes that collide, and the callers check
+// the bytes of what a key finds.
 class HashIndex {
  public:
   static constexpr uint32_t kAbsent = UINT32_MAX;
@@ -36,15 +37,17 @@ class HashIndex {
   uint32_t Insert(uint32_t length, uint64_t hash, uint32_t value);
 
  private:
-  struct Slot {
-    uint64_t hash;
-    uint32_t length;  // 0: empty
-    uint32_t value;
+#pragma pack(push, 1)
+  struct Slot {  // twelve bytes
+    uint64_t key;
+    uint32_t value_plus_one;  // 0: empty
   };
-  size_t Home(uint32_t length, uint64_t hash) const {
-    return static_cast<size_t>((hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull)) &
-                               mask_);
+#pragma pack(pop)
+  static uint64_t Key(uint32_t length, uint64_t hash) {
+    return hash + uint64_t{length} * 0x9E3779B97F4A7C15ull;
   }
+  // The hashes are already uniform, so the key's low bits index the table.
+  size_t Home(uint64_t key) const { return static_cast<size_t>(key & mask_); }
   void Grow();
 
   ZeroedArray<Slot> slots_;
@@ -167,7 +170,7 @@ class Recombiner {
                    const std::function<void()>& breathe) const;
   // Moves the candidates of the first walk's halves into `first_starts_`,
   // grouped by pattern, each group in text order.
-  void GroupFirstStarts(const FoundList& first_half, const FoundList& second_half,
+  void GroupFirstStarts(FoundList& first_half, FoundList& second_half,
                         const std::function<void()>& breathe);
   std::string_view BytesOf(const Pattern& pattern) const {
     return segments_[pattern.pair];

@@ -92,11 +92,18 @@ SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> 
 }
 
 void SegmentList::Add(size_t rank, int delta) {
+  if (tree_.empty()) {
+    // A full list: each node counts the ranks it covers.
+    tree_.resize(by_rank_.size() + 1);
+    for (size_t i = 1; i < tree_.size(); ++i)
+      tree_[i] = static_cast<int32_t>(i & (~i + 1));
+  }
   for (size_t i = rank + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
   count_ += delta;
 }
 
 int64_t SegmentList::CountBefore(size_t rank) const {
+  if (tree_.empty()) return static_cast<int64_t>(rank);
   int64_t sum = 0;
   for (size_t i = rank; i > 0; i -= i & (~i + 1)) sum += tree_[i];
   return sum;
@@ -139,8 +146,13 @@ int64_t SegmentList::PositionOf(size_t index) const {
   return CountBefore(rank_of_[index]);
 }
 
+void SegmentList::Complete() {
+  std::vector<uint32_t>().swap(rank_of_);
+  if (count_ == static_cast<int64_t>(by_rank_.size())) std::vector<int32_t>().swap(tree_);
+}
+
 void SegmentList::Clear() {
-  std::fill(tree_.begin(), tree_.end(), 0);
+  tree_.assign(by_rank_.size() + 1, 0);
   count_ = 0;
 }
 

@@ -60,6 +60,10 @@ class SegmentList : public ListView {
   size_t RankOf(size_t index) const { return rank_of_[index]; }
   // Removes everything.
   void Clear();
+  // Once every entry is in: the insertion order is no longer kept, nor the
+  // tree of a full list (it returns with the first removal). Insert,
+  // Remove, PositionOf, Entry and RankOf are no longer available.
+  void Complete();
 
  private:
   void Add(size_t rank, int delta);

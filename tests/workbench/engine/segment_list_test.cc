@@ -47,10 +47,18 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
     plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(position), i);
     ASSERT_EQ(list.Insert(i), static_cast<int64_t>(position)) << i;
   }
-  // Remove a third at random positions, then compare every entry.
+  // The complete list drops its tree; removals bring it back. Remove a
+  // third at random positions, then compare every entry.
+  std::vector<size_t> rank_of(views.size());
+  for (size_t i = 0; i < views.size(); ++i) rank_of[i] = list.RankOf(i);
+  list.Complete();
+  for (size_t i = 0; i < plain.size(); i += 97) {
+    ASSERT_EQ(list.at(static_cast<int64_t>(i)).data(), views[plain[i]].data()) << i;
+  }
   for (int r = 0; r < 1000; ++r) {
     const size_t position = random() % plain.size();
-    ASSERT_EQ(list.Remove(plain[position]), static_cast<int64_t>(position));
+    ASSERT_EQ(list.RemoveAtRank(rank_of[plain[position]]), static_cast<int64_t>(position))
+        << r;
     plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(position));
   }
   ASSERT_EQ(list.size(), static_cast<int64_t>(plain.size()));
