@@ -340,30 +340,49 @@ void Recombiner::Push(uint32_t id, int64_t start) {
 }
 
 template <typename OnFound>
-void Recombiner::WalkEndingAt(int64_t end, OnFound on_found) const {
-  if (static_cast<unsigned char>(text_[end]) != split_) return;
-  auto candidate = [&](uint32_t length, uint64_t hash, int64_t start) {
-    const uint32_t id = by_hash_.Find(length, hash);
-    if (id != HashIndex::kAbsent) on_found(id, start);
-  };
-  uint64_t hash = split_;
-  Powers power(powers_, base_);
-  uint32_t key = 0;  // the bytes before the split byte, while len <= 4
-  for (int64_t i = end - 1, len = 2; i >= 0 && len <= static_cast<int64_t>(max_length_);
-       --i, ++len) {
-    const auto c = static_cast<unsigned char>(text_[i]);
-    hash = AddMod(MulMod(c, power(static_cast<size_t>(len - 1))), hash);
-    const auto length = static_cast<uint32_t>(len);
+void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
+                          OnFound on_found) const {
+  for (int64_t i = from; i >= 0; --i) {
+    if (walk.length >= max_length_) {
+      walk.open = false;
+      return;
+    }
+    const uint32_t length = ++walk.length;
+    const auto c = static_cast<unsigned char>(data[i]);
+    const size_t exponent = length - 1;
+    uint64_t power;
+    if (exponent < powers_.size()) {
+      power = powers_[exponent];
+    } else {
+      walk.beyond =
+          MulMod(exponent == powers_.size() ? powers_.back() : walk.beyond, base_);
+      power = walk.beyond;
+    }
+    walk.hash = AddMod(MulMod(c, power), walk.hash);
     if (length <= 4) {
-      key |= uint32_t{c} << (8 * (length - 2));
-      if (short_patterns_[length - 2].Has(key)) candidate(length, hash, i);
-    } else if (ends_.MayHold(length, hash)) {
-      candidate(length, hash, i);
+      walk.key |= uint32_t{c} << (8 * (length - 2));
+      if (short_patterns_[length - 2].Has(walk.key)) {
+        const uint32_t id = by_hash_.Find(length, walk.hash);
+        if (id != HashIndex::kAbsent) on_found(id, length);
+      }
+    } else if (ends_.MayHold(length, walk.hash)) {
+      const uint32_t id = by_hash_.Find(length, walk.hash);
+      if (id != HashIndex::kAbsent) on_found(id, length);
     }
     // A second split byte ends every segment-shaped span.
-    if (c == split_) break;
-    if (IsLevel(length) && !suffixes_.MayHold(length, hash)) break;
+    if (c == split_ || (IsLevel(length) && !suffixes_.MayHold(length, walk.hash))) {
+      walk.open = false;
+      return;
+    }
   }
+}
+
+template <typename OnFound>
+void Recombiner::WalkEndingAt(int64_t end, OnFound on_found) const {
+  if (static_cast<unsigned char>(text_[end]) != split_) return;
+  Walk walk = StartWalk();
+  WalkBack(text_.data(), end - 1, walk,
+           [&](uint32_t id, uint32_t length) { on_found(id, end + 1 - length); });
 }
 
 void Recombiner::IndexEndingAt(int64_t end) {
@@ -407,7 +426,28 @@ void Recombiner::Replace(size_t k, int64_t position) {
   const bool split_before = static_cast<unsigned char>(text_[position]) == split_;
   std::memcpy(text_.data() + position, partner.data(), partner.size());
   if (brute_force_) return;
-  IndexEndingAt(position + static_cast<int64_t>(partner.size()) - 1);
+  // What ends at the partner's last byte: the partner's own suffixes, the
+  // same at each replacement, then what the bytes before it lengthen.
+  PartnerWalk& memo = partner_walk_;
+  if (memo.pair != k) {
+    memo.pair = k;
+    memo.found.clear();
+    memo.walk = StartWalk();
+    memo.walk.open =
+        !partner.empty() && static_cast<unsigned char>(partner.back()) == split_;
+    if (memo.walk.open)
+      WalkBack(partner.data(), static_cast<int64_t>(partner.size()) - 2, memo.walk,
+               [&](uint32_t id, uint32_t length) {
+                 if (patterns_[id].last_use >= k) memo.found.emplace_back(id, length);
+               });
+  }
+  const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
+  for (const auto& [id, length] : memo.found) Push(id, end + 1 - length);
+  if (memo.walk.open) {
+    Walk walk = memo.walk;
+    WalkBack(text_.data(), position - 1, walk,
+             [&](uint32_t id, uint32_t length) { Push(id, end + 1 - length); });
+  }
   if (!split_before && static_cast<unsigned char>(text_[position]) == split_) {
     IndexEndingAt(position);
   }

@@ -154,10 +154,25 @@ class Recombiner {
   };
   // The pattern of pair k's segment, added when new.
   uint32_t AddPattern(uint32_t k);
+  // A walk back from a split byte: the suffix seen so far, which bytes
+  // before it may lengthen while `open`. Its hash is built from the last
+  // byte backwards, as patterns' hashes are; `powers_` holds base^i for the
+  // common lengths, `beyond` the last power past them.
+  struct Walk {
+    uint64_t hash = 0;
+    uint64_t beyond = 0;
+    uint32_t key = 0;     // the bytes before the split byte, while length <= 4
+    uint32_t length = 1;  // the split byte alone
+    bool open = true;
+  };
+  Walk StartWalk() const { return Walk{split_}; }
+  // Goes on with `walk` over data[from], data[from - 1] ... data[0], and
+  // calls on_found(pattern, length) for every pattern that may end the
+  // suffix (a look-up found its length and hash).
+  template <typename OnFound>
+  void WalkBack(const char* data, int64_t from, Walk& walk, OnFound on_found) const;
   // Calls on_found(pattern, start) for every pattern that may occur ending
-  // at `end` (a look-up found its length and hash there). The hash of a
-  // text suffix is built from its last byte backwards, as patterns' hashes
-  // are; `powers_` holds base^i for the common lengths.
+  // at `end`.
   template <typename OnFound>
   void WalkEndingAt(int64_t end, OnFound on_found) const;
   // Pushes every occurrence of a still-needed pattern that ends at `end`.
@@ -186,6 +201,14 @@ class Recombiner {
   const SpanTable& segments_;
   const SpanTable& partners_;
   size_t current_pair_ = 0;
+  // What a walk back over the current pair's partner alone finds: the same
+  // for each of its replacements. Patterns no later pair needs are left out.
+  struct PartnerWalk {
+    size_t pair = SIZE_MAX;
+    Walk walk;
+    std::vector<std::pair<uint32_t, uint32_t>> found;  // (pattern, length)
+  };
+  PartnerWalk partner_walk_;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
 
   std::vector<Pattern> patterns_;
