@@ -6,9 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <future>
-#include <unordered_map>
 
-#include "workbench/engine/paced_sort.h"
+#include "workbench/engine/length_queues.h"
 #include "workbench/engine/recombiner.h"
 
 namespace kav::engine {
@@ -258,43 +257,21 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   const int64_t count1 = s.seg_list1.size();
   observer.BarScale(static_cast<double>(count1 - 1));
   {  // the tables of the linking go when it ends
-    // File-2 segments by length, each length's group in sorted order: keys of
-    // length and rank, sorted, so a group is one run of the vector.
     const size_t count2 = s.seg_list2.entry_count();
-    std::vector<uint64_t> by_length(count2);
-    for (size_t rank = 0; rank < count2; ++rank) {
-      by_length[rank] = uint64_t{s.seg_list2.AtRank(rank).size()} << 32 | rank;
-    }
-    PacedSort(by_length, std::less<>(), breathe);
-    struct Group {
-      size_t next;  // the slot of the first segment of the group not yet taken
-      size_t end;
-    };
-    std::vector<Group> groups;
-    std::unordered_map<size_t, size_t> group_of_length;
-    for (size_t slot = 0; slot < count2; ++slot) {
-      if (slot == 0 || (by_length[slot] >> 32) != (by_length[slot - 1] >> 32)) {
-        group_of_length.emplace(static_cast<size_t>(by_length[slot] >> 32),
-                                groups.size());
-        groups.push_back(Group{slot, slot});
-      }
-      ++groups.back().end;
-    }
+    LengthQueues by_length(count2,
+                           [&](size_t rank) { return s.seg_list2.AtRank(rank).size(); });
     // Pair k is (linkage1[k], linkage2[k]).
     s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
     s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
     for (int64_t i = 0; i < count1; ++i) {
       const std::string_view a = s.seg_list1.at(i);
-      const auto found = group_of_length.find(a.size());
-      if (found != group_of_length.end() &&
-          groups[found->second].next < groups[found->second].end) {
-        const auto rank = static_cast<uint32_t>(by_length[groups[found->second].next++]);
-        const std::string_view partner = s.seg_list2.AtRank(rank);
+      if (const std::optional<uint32_t> rank = by_length.Take(a.size())) {
+        const std::string_view partner = s.seg_list2.AtRank(*rank);
         if (partner != a) {
           observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
           observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
         }
-        observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(rank));
+        observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(*rank));
       }
       if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
         observer.BarFill(static_cast<double>(i));

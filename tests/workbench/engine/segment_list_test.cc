@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "workbench/engine/length_queues.h"
+
 namespace kav::engine {
 namespace {
 
@@ -94,6 +96,26 @@ TEST(SpanTableTest, KeepsEveryViewWhateverItsLength) {
   EXPECT_EQ(table[3].data(), buffer.data() + 7);
   EXPECT_EQ(table[3].size(), 2u);
   EXPECT_EQ(table[6].size(), all.size());
+}
+
+// Each length's ranks come out in ascending order, once each, whether the
+// length finds its queue by index or through the map.
+TEST(LengthQueuesTest, TakesEachLengthsRanksInOrder) {
+  const std::vector<size_t> lengths = {5, 2, 9, 5, 70000, 2, 9, 70000, 5, 3};
+  for (const size_t direct : {size_t{1} << 16, size_t{4}, size_t{0}}) {
+    LengthQueues queues(
+        lengths.size(), [&](size_t rank) { return lengths[rank]; }, direct);
+    const struct {
+      size_t length;
+      std::optional<uint32_t> rank;
+    } takes[] = {{5, 0},  {5, 3},  {9, 2},     {70000, 4},   {5, 8},
+                 {5, {}}, {2, 1},  {70000, 7}, {70000, {}},  {2, 5},
+                 {3, 9},  {3, {}}, {4, {}},    {123456, {}}, {9, 6}};
+    for (const auto& take : takes) {
+      EXPECT_EQ(queues.Take(take.length), take.rank)
+          << "length " << take.length << ", direct " << direct;
+    }
+  }
 }
 
 }  // namespace
