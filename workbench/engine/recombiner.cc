@@ -200,19 +200,40 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
     short_patterns_[i].Reset(size_t{1} << (8 * (i + 1)));
   }
 
-  pattern_of_pair_.reserve(segments.size());
-  patterns_.reserve(segments.size());
-  size_t since_breath = 0;
-  for (uint32_t k = 0; k < segments.size() && !brute_force_; ++k) {
-    pattern_of_pair_.push_back(AddPattern(k));
-    patterns_[pattern_of_pair_.back()].last_use = k;
-    since_breath += segments[k].size() + 64;
-    if (since_breath >= kBytesPerBreath && breathe) {
-      breathe();
-      since_breath = 0;
+  // Each pair's segment is hashed first, on two cores when there is much of
+  // it; the patterns are then added in pair order, with each look-up
+  // fetched a few pairs ahead.
+  std::vector<uint64_t> hashes(segments.size());
+  size_t total_bytes = 0;
+  for (size_t k = 0; k < segments.size(); ++k) total_bytes += segments[k].size();
+  size_t middle_pair = segments.size();
+  if (total_bytes >= std::max<size_t>(two_core_from, 2)) {
+    size_t bytes = 0;
+    for (middle_pair = 0; bytes < total_bytes / 2; ++middle_pair) {
+      bytes += segments[middle_pair].size();
     }
   }
+  const bool shared = middle_pair < segments.size();
+  OnTwoCores(
+      [&](const std::function<void()>& pause) {
+        HashSegments(0, middle_pair, hashes, shared, pause);
+      },
+      [&] { HashSegments(middle_pair, segments.size(), hashes, shared, {}); }, shared,
+      breathe);
+  pattern_of_pair_.reserve(segments.size());
+  patterns_.reserve(segments.size());
+  constexpr size_t kAhead = 8;
+  for (uint32_t k = 0; k < segments.size() && !brute_force_; ++k) {
+    if (k + kAhead < segments.size()) {
+      by_hash_.Prefetch(static_cast<uint32_t>(segments[k + kAhead].size()),
+                        hashes[k + kAhead]);
+    }
+    pattern_of_pair_.push_back(AddPattern(k, hashes[k]));
+    patterns_[pattern_of_pair_.back()].last_use = k;
+  }
+  std::vector<uint64_t>().swap(hashes);
   if (brute_force_) return;
+  if (breathe) breathe();
   patterns_.shrink_to_fit();  // equal segments share a pattern
 
   // The first walk over the text takes two cores on a large text: each half
@@ -221,18 +242,12 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   const size_t middle = text_.size() >= std::max<size_t>(two_core_from, 2)
                             ? text_.size() / 2
                             : text_.size();
-  std::future<void> worker;
-  if (middle < text_.size()) {
-    worker = std::async(std::launch::async,
-                        [&] { FindInRange(middle, text_.size(), second_half, {}); });
-  }
-  FindInRange(0, middle, first_half, breathe);
-  if (worker.valid()) {
-    while (worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-      if (breathe) breathe();
-    }
-    worker.get();
-  }
+  OnTwoCores(
+      [&](const std::function<void()>& pause) {
+        FindInRange(0, middle, first_half, pause);
+      },
+      [&] { FindInRange(middle, text_.size(), second_half, {}); }, middle < text_.size(),
+      breathe);
   GroupFirstStarts(first_half, second_half, breathe);
   if (brute_force_) return;
   if (breathe) breathe();
@@ -294,17 +309,51 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   }
 }
 
-uint32_t Recombiner::AddPattern(uint32_t k) {
+void Recombiner::OnTwoCores(const std::function<void(const std::function<void()>&)>& here,
+                            const std::function<void()>& there, bool two_cores,
+                            const std::function<void()>& breathe) {
+  std::future<void> worker;
+  if (two_cores) worker = std::async(std::launch::async, there);
+  here(breathe);
+  if (!two_cores) return;
+  while (worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    if (breathe) breathe();
+  }
+  worker.get();
+}
+
+void Recombiner::HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes,
+                              bool shared, const std::function<void()>& breathe) {
+  size_t since_breath = 0;
+  for (size_t k = from; k < to; ++k) {
+    const std::string_view bytes = segments_[k];
+    const auto length = static_cast<uint32_t>(bytes.size());
+    // Hashed from the last byte backwards, as the text is.
+    uint64_t hash = 0;
+    Powers power(powers_, base_);
+    for (uint32_t len = 1; len <= length; ++len) {
+      const auto c = static_cast<unsigned char>(bytes[length - len]);
+      hash = AddMod(MulMod(c, power(len - 1)), hash);
+      if (len < length && IsLevel(len)) {
+        if (shared) {
+          suffixes_.AddShared(len, hash);
+        } else {
+          suffixes_.Add(len, hash);
+        }
+      }
+    }
+    hashes[k] = hash;
+    since_breath += length + 64;
+    if (since_breath >= kBytesPerBreath && breathe) {
+      breathe();
+      since_breath = 0;
+    }
+  }
+}
+
+uint32_t Recombiner::AddPattern(uint32_t k, uint64_t hash) {
   const std::string_view bytes = segments_[k];
   const auto length = static_cast<uint32_t>(bytes.size());
-  // Hashed from the last byte backwards, as the text is.
-  uint64_t hash = 0;
-  Powers power(powers_, base_);
-  for (uint32_t len = 1; len <= length; ++len) {
-    const auto c = static_cast<unsigned char>(bytes[length - len]);
-    hash = AddMod(MulMod(c, power(len - 1)), hash);
-    if (len < length && IsLevel(len)) suffixes_.Add(len, hash);
-  }
   const auto id = static_cast<uint32_t>(patterns_.size());
   const uint32_t found = by_hash_.Insert(length, hash, id);
   if (found != id) {

@@ -10,6 +10,7 @@
 #ifndef WORKBENCH_ENGINE_RECOMBINER_H_
 #define WORKBENCH_ENGINE_RECOMBINER_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,11 @@ class HashIndex {
   explicit HashIndex(size_t expected = 0);
   // The value under the key, or kAbsent.
   uint32_t Find(uint32_t length, uint64_t hash) const;
+  // Asks for the key's first slot to be fetched: a Find or Insert soon after
+  // will not wait for it.
+  void Prefetch(uint32_t length, uint64_t hash) const {
+    __builtin_prefetch(&slots_[Home(Key(length, hash))]);
+  }
   // Inserts the key with `value` unless present; returns the value it holds.
   uint32_t Insert(uint32_t length, uint64_t hash, uint32_t value);
 
@@ -63,6 +69,12 @@ class KeyFilter {
   void Add(uint32_t length, uint64_t hash) {
     const uint64_t key = Mix(length, hash);
     words_[WordOf(key)] |= Bits(key);
+  }
+  // Add, while other threads may add too.
+  void AddShared(uint32_t length, uint64_t hash) {
+    const uint64_t key = Mix(length, hash);
+    std::atomic_ref<uint64_t>(words_[WordOf(key)])
+        .fetch_or(Bits(key), std::memory_order_relaxed);
   }
   bool MayHold(uint32_t length, uint64_t hash) const {
     const uint64_t key = Mix(length, hash);
@@ -152,8 +164,18 @@ class Recombiner {
     uint32_t end = 0;
     uint32_t heap = 0;
   };
-  // The pattern of pair k's segment, added when new.
-  uint32_t AddPattern(uint32_t k);
+  // Runs here(breathe) and, when `two_cores`, there() on a second core at
+  // the same time, breathing while it waits for the second.
+  static void OnTwoCores(const std::function<void(const std::function<void()>&)>& here,
+                         const std::function<void()>& there, bool two_cores,
+                         const std::function<void()>& breathe);
+  // The hashes of pairs [from, to)'s segments, whose suffixes of 4, 8, 16
+  // ... bytes go to `suffixes_` (safely beside another thread when
+  // `shared`).
+  void HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes, bool shared,
+                    const std::function<void()>& breathe);
+  // The pattern of pair k's segment, whose hash is `hash`, added when new.
+  uint32_t AddPattern(uint32_t k, uint64_t hash);
   // A walk back from a split byte: the suffix seen so far, which bytes
   // before it may lengthen while `open`. Its hash is built from the last
   // byte backwards, as patterns' hashes are; `powers_` holds base^i for the
