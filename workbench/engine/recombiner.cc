@@ -444,12 +444,35 @@ bool Recombiner::Holds(const Pattern& pattern, int64_t position) const {
          std::memcmp(text_.data() + position, bytes.data(), bytes.size()) == 0;
 }
 
+void Recombiner::FetchAhead(size_t k) const {
+  // Pairs are asked for in order and each one's look-ups wait on memory:
+  // fetch what pair k + 4 will read, in three steps that each read only
+  // what the step before fetched.
+  constexpr size_t kFar = 16, kNear = 8, kNext = 4;
+  const size_t n = pattern_of_pair_.size();
+  if (k + kFar < n) __builtin_prefetch(&patterns_[pattern_of_pair_[k + kFar]]);
+  if (k + kNear < n) {
+    const Pattern& pattern = patterns_[pattern_of_pair_[k + kNear]];
+    if (pattern.next != pattern.end) first_starts_.Prefetch(pattern.next);
+    __builtin_prefetch(BytesOf(pattern).data());
+    __builtin_prefetch(partners_[k + kNear].data());
+  }
+  if (k + kNext < n) {
+    const Pattern& pattern = patterns_[pattern_of_pair_[k + kNext]];
+    if (pattern.next != pattern.end) {
+      __builtin_prefetch(text_.data() + first_starts_[pattern.next]);
+    }
+  }
+}
+
 int64_t Recombiner::FindFirst(size_t k) {
-  current_pair_ = k;
   if (brute_force_) {
+    current_pair_ = k;
     const size_t found = text_.find(segments_[k]);
     return found == ByteString::npos ? -1 : static_cast<int64_t>(found);
   }
+  if (k != current_pair_ || k == 0) FetchAhead(k);
+  current_pair_ = k;
   Pattern& pattern = patterns_[pattern_of_pair_[k]];
   // Entries go stale when the text changes under them; drop them on the way.
   std::vector<int64_t>* heap = pattern.heap != 0 ? &heaps_[pattern.heap - 1] : nullptr;

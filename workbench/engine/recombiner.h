@@ -121,6 +121,13 @@ class TextPositions {
   int64_t operator[](size_t i) const {
     return wide_.size() != 0 ? wide_[i] : int64_t{narrow_[i]};
   }
+  void Prefetch(size_t i) const {
+    if (wide_.size() != 0) {
+      __builtin_prefetch(&wide_[i]);
+    } else {
+      __builtin_prefetch(&narrow_[i]);
+    }
+  }
   void Set(size_t i, int64_t position) {
     if (wide_.size() != 0) {
       wide_[i] = position;
@@ -213,6 +220,8 @@ class Recombiner {
     return segments_[pattern.pair];
   }
   bool Holds(const Pattern& pattern, int64_t position) const;
+  // Asks for what the pairs after k will read to be fetched.
+  void FetchAhead(size_t k) const;
   // Drops every heap entry that no longer holds, and the heaps of patterns
   // no pair will search again: stale entries would otherwise grow with the
   // number of replacements rather than with the text.
