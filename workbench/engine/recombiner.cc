@@ -164,6 +164,10 @@ void HashIndex::Grow() {
   }
 }
 
+void KeyFilter::Merge(const KeyFilter& other) {
+  for (size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
+}
+
 void KeyFilter::Reset(size_t keys) {
   // Keys beyond 2^28 share bits: more false answers, never a missed key.
   words_ = ZeroedArray<uint64_t>(std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26));
@@ -213,13 +217,18 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
       bytes += segments[middle_pair].size();
     }
   }
-  const bool shared = middle_pair < segments.size();
+  // The second core keeps a filter of its own, merged when both are done.
+  const bool two_cores = middle_pair < segments.size();
+  KeyFilter second_suffixes;
+  if (two_cores) second_suffixes.Reset(suffix_keys);
   OnTwoCores(
       [&](const std::function<void()>& pause) {
-        HashSegments(0, middle_pair, hashes, shared, pause);
+        HashSegments(0, middle_pair, hashes, suffixes_, pause);
       },
-      [&] { HashSegments(middle_pair, segments.size(), hashes, shared, {}); }, shared,
-      breathe);
+      [&] { HashSegments(middle_pair, segments.size(), hashes, second_suffixes, {}); },
+      two_cores, breathe);
+  if (two_cores) suffixes_.Merge(second_suffixes);
+  second_suffixes = KeyFilter();
   pattern_of_pair_.reserve(segments.size());
   patterns_.reserve(segments.size());
   constexpr size_t kAhead = 8;
@@ -323,9 +332,18 @@ void Recombiner::OnTwoCores(const std::function<void(const std::function<void()>
 }
 
 void Recombiner::HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes,
-                              bool shared, const std::function<void()>& breathe) {
+                              KeyFilter& suffixes,
+                              const std::function<void()>& breathe) const {
   size_t since_breath = 0;
+  KeyFilter::LateAdds suffix_adds(suffixes);
+  // Segments lie all over their file: the last byte of each, where its
+  // hashing starts, is fetched a few segments ahead.
+  constexpr size_t kAhead = 4;
   for (size_t k = from; k < to; ++k) {
+    if (k + kAhead < to) {
+      const std::string_view ahead = segments_[k + kAhead];
+      if (!ahead.empty()) __builtin_prefetch(ahead.data() + ahead.size() - 1);
+    }
     const std::string_view bytes = segments_[k];
     const auto length = static_cast<uint32_t>(bytes.size());
     // Hashed from the last byte backwards, as the text is.
@@ -334,13 +352,7 @@ void Recombiner::HashSegments(size_t from, size_t to, std::vector<uint64_t>& has
     for (uint32_t len = 1; len <= length; ++len) {
       const auto c = static_cast<unsigned char>(bytes[length - len]);
       hash = AddMod(MulMod(c, power(len - 1)), hash);
-      if (len < length && IsLevel(len)) {
-        if (shared) {
-          suffixes_.AddShared(len, hash);
-        } else {
-          suffixes_.Add(len, hash);
-        }
-      }
+      if (len < length && IsLevel(len)) suffix_adds.Add(len, hash);
     }
     hashes[k] = hash;
     since_breath += length + 64;

@@ -10,7 +10,6 @@
 #ifndef WORKBENCH_ENGINE_RECOMBINER_H_
 #define WORKBENCH_ENGINE_RECOMBINER_H_
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,17 +69,49 @@ class KeyFilter {
     const uint64_t key = Mix(length, hash);
     words_[WordOf(key)] |= Bits(key);
   }
-  // Add, while other threads may add too.
-  void AddShared(uint32_t length, uint64_t hash) {
-    const uint64_t key = Mix(length, hash);
-    std::atomic_ref<uint64_t>(words_[WordOf(key)])
-        .fetch_or(Bits(key), std::memory_order_relaxed);
-  }
+  // Adds the keys of `other`, which was Reset for as many keys.
+  void Merge(const KeyFilter& other);
   bool MayHold(uint32_t length, uint64_t hash) const {
     const uint64_t key = Mix(length, hash);
     const uint64_t bits = Bits(key);
     return (words_[WordOf(key)] & bits) == bits;
   }
+
+  // Adds keys a few dozen keys late: each key's word is asked for when the
+  // key comes and written once it has arrived, so a stream of adds to a
+  // filter larger than the caches does not wait on each.
+  class LateAdds {
+   public:
+    explicit LateAdds(KeyFilter& filter) : filter_(filter) {}
+    LateAdds(const LateAdds&) = delete;
+    LateAdds& operator=(const LateAdds&) = delete;
+    ~LateAdds() { Flush(); }
+    void Add(uint32_t length, uint64_t hash) {
+      const uint64_t key = Mix(length, hash);
+      const size_t word = filter_.WordOf(key);
+      __builtin_prefetch(&filter_.words_[word], 1);
+      Pending& slot = pending_[next_];
+      if (slot.bits != 0) filter_.words_[slot.word] |= slot.bits;
+      slot = Pending{word, Bits(key)};
+      next_ = (next_ + 1) % kDepth;
+    }
+    void Flush() {
+      for (Pending& slot : pending_) {
+        if (slot.bits != 0) filter_.words_[slot.word] |= slot.bits;
+        slot = Pending{};
+      }
+    }
+
+   private:
+    struct Pending {
+      size_t word = 0;
+      uint64_t bits = 0;  // 0: none
+    };
+    static constexpr size_t kDepth = 32;
+    KeyFilter& filter_;
+    Pending pending_[kDepth];
+    size_t next_ = 0;
+  };
 
  private:
   static uint64_t Mix(uint32_t length, uint64_t hash) {
@@ -177,10 +208,9 @@ class Recombiner {
                          const std::function<void()>& there, bool two_cores,
                          const std::function<void()>& breathe);
   // The hashes of pairs [from, to)'s segments, whose suffixes of 4, 8, 16
-  // ... bytes go to `suffixes_` (safely beside another thread when
-  // `shared`).
-  void HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes, bool shared,
-                    const std::function<void()>& breathe);
+  // ... bytes go to `suffixes`.
+  void HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes,
+                    KeyFilter& suffixes, const std::function<void()>& breathe) const;
   // The pattern of pair k's segment, whose hash is `hash`, added when new.
   uint32_t AddPattern(uint32_t k, uint64_t hash);
   // A walk back from a split byte: the suffix seen so far, which bytes

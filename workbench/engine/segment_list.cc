@@ -44,12 +44,11 @@ int CompareSegments(std::string_view a, std::string_view b) {
 
 namespace {
 
-// The first eight bytes of an entry, A-Z folded, as a big-endian number:
-// comparing two keys compares those bytes in list order; only equal keys
-// need more.
-uint64_t PrefixKey(std::string_view entry) {
+// Eight bytes of an entry from `from` on, A-Z folded, as a big-endian
+// number: comparing two keys compares those bytes in list order.
+uint64_t PrefixKey(std::string_view entry, size_t from) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) {
+  for (size_t i = from; i < from + 8; ++i) {
     key <<= 8;
     if (i < entry.size()) key |= Fold(static_cast<unsigned char>(entry[i]));
   }
@@ -64,11 +63,15 @@ SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> 
   const size_t n = entries.size();
   struct Item {
     uint64_t key;
+    uint64_t key2;
     uint32_t index;
   };
+  // The first sixteen bytes sort by their keys; only entries whose keys
+  // are equal, lines that start alike, need their bytes compared.
   std::vector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
-    items[i] = Item{PrefixKey(entries[i]), static_cast<uint32_t>(i)};
+    items[i] = Item{PrefixKey(entries[i], 0), PrefixKey(entries[i], 8),
+                    static_cast<uint32_t>(i)};
   }
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
@@ -77,6 +80,7 @@ SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> 
       items,
       [&](const Item& x, const Item& y) {
         if (x.key != y.key) return x.key < y.key;
+        if (x.key2 != y.key2) return x.key2 < y.key2;
         const int order = CompareSegments(entries[x.index], entries[y.index]);
         return order != 0 ? order < 0 : x.index < y.index;
       },
