@@ -269,17 +269,39 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
   size_t since_breath = from;
   const char* data = text_.data();
   const char* end = data + to;
+  // The table's look-ups wait on memory. Each walk's keys are only fetched
+  // while it runs, and looked up after the next walk: the two walks' keys
+  // are then on their way at once. Candidates still come in text order.
+  struct Keys {
+    int64_t end = -1;
+    std::vector<std::pair<uint32_t, uint64_t>> keys;  // (length, hash)
+  };
+  Keys walking, waiting;
+  auto look_up = [&](Keys& walked) {
+    for (const auto& [length, hash] : walked.keys) {
+      const uint32_t id = by_hash_.Find(length, hash);
+      if (id != HashIndex::kAbsent) found.Add(id, walked.end + 1 - length);
+    }
+    walked.keys.clear();
+  };
   for (const char* p = data + from;
        (p = static_cast<const char*>(
             std::memchr(p, split_, static_cast<size_t>(end - p)))) != nullptr;
        ++p) {
-    WalkEndingAt(p - data,
-                 [&found](uint32_t id, int64_t start) { found.Add(id, start); });
+    walking.end = p - data;
+    Walk walk = StartWalk();
+    WalkBack(data, walking.end - 1, walk, [&](uint32_t length, uint64_t hash) {
+      by_hash_.Prefetch(length, hash);
+      walking.keys.emplace_back(length, hash);
+    });
+    look_up(waiting);
+    std::swap(walking, waiting);
     if (breathe && static_cast<size_t>(p - data) >= since_breath + kBytesPerBreath) {
       breathe();
       since_breath = static_cast<size_t>(p - data);
     }
   }
+  look_up(waiting);
 }
 
 void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
@@ -400,9 +422,9 @@ void Recombiner::Push(uint32_t id, int64_t start) {
   std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
-template <typename OnFound>
+template <typename OnKey>
 void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
-                          OnFound on_found) const {
+                          OnKey on_key) const {
   for (int64_t i = from; i >= 0; --i) {
     if (walk.length >= max_length_) {
       walk.open = false;
@@ -422,13 +444,9 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
     walk.hash = AddMod(MulMod(c, power), walk.hash);
     if (length <= 4) {
       walk.key |= uint32_t{c} << (8 * (length - 2));
-      if (short_patterns_[length - 2].Has(walk.key)) {
-        const uint32_t id = by_hash_.Find(length, walk.hash);
-        if (id != HashIndex::kAbsent) on_found(id, length);
-      }
+      if (short_patterns_[length - 2].Has(walk.key)) on_key(length, walk.hash);
     } else if (ends_.MayHold(length, walk.hash)) {
-      const uint32_t id = by_hash_.Find(length, walk.hash);
-      if (id != HashIndex::kAbsent) on_found(id, length);
+      on_key(length, walk.hash);
     }
     // A second split byte ends every segment-shaped span.
     if (c == split_ || (IsLevel(length) && !suffixes_.MayHold(length, walk.hash))) {
@@ -443,7 +461,7 @@ void Recombiner::WalkEndingAt(int64_t end, OnFound on_found) const {
   if (static_cast<unsigned char>(text_[end]) != split_) return;
   Walk walk = StartWalk();
   WalkBack(text_.data(), end - 1, walk,
-           [&](uint32_t id, uint32_t length) { on_found(id, end + 1 - length); });
+           LookUp([&](uint32_t id, uint32_t length) { on_found(id, end + 1 - length); }));
 }
 
 void Recombiner::IndexEndingAt(int64_t end) {
@@ -521,16 +539,16 @@ void Recombiner::Replace(size_t k, int64_t position) {
         !partner.empty() && static_cast<unsigned char>(partner.back()) == split_;
     if (memo.walk.open)
       WalkBack(partner.data(), static_cast<int64_t>(partner.size()) - 2, memo.walk,
-               [&](uint32_t id, uint32_t length) {
+               LookUp([&](uint32_t id, uint32_t length) {
                  if (patterns_[id].last_use >= k) memo.found.emplace_back(id, length);
-               });
+               }));
   }
   const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
   for (const auto& [id, length] : memo.found) Push(id, end + 1 - length);
   if (memo.walk.open) {
     Walk walk = memo.walk;
     WalkBack(text_.data(), position - 1, walk,
-             [&](uint32_t id, uint32_t length) { Push(id, end + 1 - length); });
+             LookUp([&](uint32_t id, uint32_t length) { Push(id, end + 1 - length); }));
   }
   if (!split_before && static_cast<unsigned char>(text_[position]) == split_) {
     IndexEndingAt(position);

@@ -226,10 +226,19 @@ class Recombiner {
   };
   Walk StartWalk() const { return Walk{split_}; }
   // Goes on with `walk` over data[from], data[from - 1] ... data[0], and
-  // calls on_found(pattern, length) for every pattern that may end the
-  // suffix (a look-up found its length and hash).
+  // calls on_key(length, hash) for every suffix the filters let through:
+  // a pattern may end the walk's span with it.
+  template <typename OnKey>
+  void WalkBack(const char* data, int64_t from, Walk& walk, OnKey on_key) const;
+  // An on_key for WalkBack that calls on_found(pattern, length) for each
+  // key the pattern table holds.
   template <typename OnFound>
-  void WalkBack(const char* data, int64_t from, Walk& walk, OnFound on_found) const;
+  auto LookUp(OnFound on_found) const {
+    return [this, on_found](uint32_t length, uint64_t hash) mutable {
+      const uint32_t id = by_hash_.Find(length, hash);
+      if (id != HashIndex::kAbsent) on_found(id, length);
+    };
+  }
   // Calls on_found(pattern, start) for every pattern that may occur ending
   // at `end`.
   template <typename OnFound>
