@@ -512,6 +512,14 @@ int64_t Recombiner::FindFirst(size_t k) {
                            (!first_left || heap->front() < first_starts_[pattern.next]);
     if (!from_heap && !first_left) return -1;
     const int64_t start = from_heap ? heap->front() : first_starts_[pattern.next];
+    // The text at the candidates that may come next is fetched meanwhile.
+    if (pattern.next + 1 < pattern.end) {
+      __builtin_prefetch(text_.data() + first_starts_[pattern.next + 1]);
+    }
+    if (heap != nullptr && heap->size() > 1) {
+      __builtin_prefetch(text_.data() + (*heap)[1]);
+      if (heap->size() > 2) __builtin_prefetch(text_.data() + (*heap)[2]);
+    }
     if (Holds(pattern, start)) return start;
     if (from_heap) {
       std::pop_heap(heap->begin(), heap->end(), std::greater<>());
