@@ -122,57 +122,6 @@ class Recombiner::FoundList {
   size_t size_ = 0;
 };
 
-HashIndex::HashIndex(size_t expected) {
-  size_t capacity = 16;
-  while (capacity * 3 < expected * 4) capacity *= 2;
-  slots_ = ZeroedArray<Slot>(capacity);
-  mask_ = capacity - 1;
-}
-
-uint32_t HashIndex::Find(uint32_t length, uint64_t hash) const {
-  const uint64_t key = Key(length, hash);
-  for (size_t i = Home(key);; i = (i + 1) & mask_) {
-    const Slot& slot = slots_[i];
-    if (slot.value_plus_one == 0) return kAbsent;
-    if (slot.key == key) return slot.value_plus_one - 1;
-  }
-}
-
-uint32_t HashIndex::Insert(uint32_t length, uint64_t hash, uint32_t value) {
-  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-  const uint64_t key = Key(length, hash);
-  for (size_t i = Home(key);; i = (i + 1) & mask_) {
-    Slot& slot = slots_[i];
-    if (slot.value_plus_one == 0) {
-      slot = Slot{key, value + 1};
-      ++used_;
-      return value;
-    }
-    if (slot.key == key) return slot.value_plus_one - 1;
-  }
-}
-
-void HashIndex::Grow() {
-  ZeroedArray<Slot> old = std::move(slots_);
-  slots_ = ZeroedArray<Slot>(old.size() * 2);
-  mask_ = slots_.size() - 1;
-  for (size_t i = 0; i < old.size(); ++i) {
-    if (old[i].value_plus_one == 0) continue;
-    size_t j = Home(old[i].key);
-    while (slots_[j].value_plus_one != 0) j = (j + 1) & mask_;
-    slots_[j] = old[i];
-  }
-}
-
-void KeyFilter::Merge(const KeyFilter& other) {
-  for (size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
-}
-
-void KeyFilter::Reset(size_t keys) {
-  // Keys beyond 2^28 share bits: more false answers, never a missed key.
-  words_ = ZeroedArray<uint64_t>(std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26));
-}
-
 Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& segments,
                        const SpanTable& partners, const std::function<void()>& breathe,
                        uint64_t hash_base, size_t two_core_from)
@@ -191,12 +140,11 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   }
 
   by_hash_ = HashIndex(segments.size());
-  size_t suffix_keys = 0;  // at most; equal segments share theirs
   for (size_t k = 0; k < segments.size(); ++k) {
-    for (size_t d = kFirstLevel; d < segments[k].size(); d *= 2) ++suffix_keys;
+    for (size_t d = kFirstLevel; d < segments[k].size(); d *= 2) ++suffix_keys_;
   }
   ends_.Reset(segments.size());
-  suffixes_.Reset(suffix_keys);
+  suffixes_.Reset(suffix_keys_);
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
   powers_[0] = 1;
   for (size_t i = 1; i < powers_.size(); ++i) powers_[i] = MulMod(powers_[i - 1], base_);
@@ -204,47 +152,59 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
     short_patterns_[i].Reset(size_t{1} << (8 * (i + 1)));
   }
 
+  AddPatterns(two_core_from, breathe);
+  if (brute_force_) return;
+  FindFirstStarts(two_core_from, breathe);
+  if (brute_force_) return;
+  compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 128);
+  compact_at_ = std::max(compact_base_, 2 * heap_entries_);
+}
+
+void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& breathe) {
   // Each pair's segment is hashed first, on two cores when there is much of
   // it; the patterns are then added in pair order, with each look-up
   // fetched a few pairs ahead.
-  std::vector<uint64_t> hashes(segments.size());
+  std::vector<uint64_t> hashes(segments_.size());
   size_t total_bytes = 0;
-  for (size_t k = 0; k < segments.size(); ++k) total_bytes += segments[k].size();
-  size_t middle_pair = segments.size();
+  for (size_t k = 0; k < segments_.size(); ++k) total_bytes += segments_[k].size();
+  size_t middle_pair = segments_.size();
   if (total_bytes >= std::max<size_t>(two_core_from, 2)) {
     size_t bytes = 0;
     for (middle_pair = 0; bytes < total_bytes / 2; ++middle_pair) {
-      bytes += segments[middle_pair].size();
+      bytes += segments_[middle_pair].size();
     }
   }
   // The second core keeps a filter of its own, merged when both are done.
-  const bool two_cores = middle_pair < segments.size();
+  const bool two_cores = middle_pair < segments_.size();
   KeyFilter second_suffixes;
-  if (two_cores) second_suffixes.Reset(suffix_keys);
+  if (two_cores) second_suffixes.Reset(suffix_keys_);
   OnTwoCores(
       [&](const std::function<void()>& pause) {
         HashSegments(0, middle_pair, hashes, suffixes_, pause);
       },
-      [&] { HashSegments(middle_pair, segments.size(), hashes, second_suffixes, {}); },
+      [&] { HashSegments(middle_pair, segments_.size(), hashes, second_suffixes, {}); },
       two_cores, breathe);
   if (two_cores) suffixes_.Merge(second_suffixes);
   second_suffixes = KeyFilter();
-  pattern_of_pair_.reserve(segments.size());
-  patterns_.reserve(segments.size());
+
+  pattern_of_pair_.reserve(segments_.size());
+  patterns_.reserve(segments_.size());
   constexpr size_t kAhead = 8;
-  for (uint32_t k = 0; k < segments.size() && !brute_force_; ++k) {
-    if (k + kAhead < segments.size()) {
-      by_hash_.Prefetch(static_cast<uint32_t>(segments[k + kAhead].size()),
+  for (uint32_t k = 0; k < segments_.size() && !brute_force_; ++k) {
+    if (k + kAhead < segments_.size()) {
+      by_hash_.Prefetch(static_cast<uint32_t>(segments_[k + kAhead].size()),
                         hashes[k + kAhead]);
     }
     pattern_of_pair_.push_back(AddPattern(k, hashes[k]));
     patterns_[pattern_of_pair_.back()].last_use = k;
   }
   std::vector<uint64_t>().swap(hashes);
-  if (brute_force_) return;
-  if (breathe) breathe();
   patterns_.shrink_to_fit();  // equal segments share a pattern
+  if (breathe) breathe();
+}
 
+void Recombiner::FindFirstStarts(size_t two_core_from,
+                                 const std::function<void()>& breathe) {
   // The first walk over the text takes two cores on a large text: each half
   // finds its candidates in text order, and the halves join in order.
   FoundList first_half(text_.size()), second_half(text_.size());
@@ -258,10 +218,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
       [&] { FindInRange(middle, text_.size(), second_half, {}); }, middle < text_.size(),
       breathe);
   GroupFirstStarts(first_half, second_half, breathe);
-  if (brute_force_) return;
   if (breathe) breathe();
-  compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 128);
-  compact_at_ = std::max(compact_base_, 2 * heap_entries_);
 }
 
 void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,

@@ -1,0 +1,172 @@
+// The recombination index's tables: a map from (length, hash) to a
+// pattern, filters that answer "surely not" for most keys without the map,
+// and positions in a text.
+#ifndef WORKBENCH_ENGINE_INDEX_TABLES_H_
+#define WORKBENCH_ENGINE_INDEX_TABLES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "workbench/engine/large_buffer.h"
+
+namespace kav::engine {
+
+// An open-addressing map from (length, hash) to a 32-bit value, at most
+// three quarters full. The two fold into one 64-bit key: two keys that fold
+// alike are as unlikely as two hashes that collide, and the callers check
+// the bytes of what a key finds.
+class HashIndex {
+ public:
+  static constexpr uint32_t kAbsent = UINT32_MAX;
+  explicit HashIndex(size_t expected = 0);
+  // The value under the key, or kAbsent.
+  uint32_t Find(uint32_t length, uint64_t hash) const {
+    const uint64_t key = Key(length, hash);
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.value_plus_one == 0) return kAbsent;
+      if (slot.key == key) return slot.value_plus_one - 1;
+    }
+  }
+  // Asks for the key's first slot to be fetched: a Find or Insert soon after
+  // will not wait for it.
+  void Prefetch(uint32_t length, uint64_t hash) const {
+    __builtin_prefetch(&slots_[Home(Key(length, hash))]);
+  }
+  // Inserts the key with `value` unless present; returns the value it holds.
+  uint32_t Insert(uint32_t length, uint64_t hash, uint32_t value);
+
+ private:
+#pragma pack(push, 1)
+  struct Slot {  // twelve bytes
+    uint64_t key;
+    uint32_t value_plus_one;  // 0: empty
+  };
+#pragma pack(pop)
+  static uint64_t Key(uint32_t length, uint64_t hash) {
+    return hash + uint64_t{length} * 0x9E3779B97F4A7C15ull;
+  }
+  // The hashes are already uniform, so the key's low bits index the table.
+  size_t Home(uint64_t key) const { return static_cast<size_t>(key & mask_); }
+  void Grow();
+
+  ZeroedArray<Slot> slots_;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
+
+// A blocked Bloom filter over (length, hash) keys: two bits in one word,
+// about 16 bits per key, in as many words as that takes.
+class KeyFilter {
+ public:
+  void Reset(size_t keys);
+  void Add(uint32_t length, uint64_t hash) {
+    const uint64_t key = Mix(length, hash);
+    words_[WordOf(key)] |= Bits(key);
+  }
+  // Adds the keys of `other`, which was Reset for as many keys.
+  void Merge(const KeyFilter& other);
+  bool MayHold(uint32_t length, uint64_t hash) const {
+    const uint64_t key = Mix(length, hash);
+    const uint64_t bits = Bits(key);
+    return (words_[WordOf(key)] & bits) == bits;
+  }
+
+  // Adds keys a few dozen keys late: each key's word is asked for when the
+  // key comes and written once it has arrived, so a stream of adds to a
+  // filter larger than the caches does not wait on each.
+  class LateAdds {
+   public:
+    explicit LateAdds(KeyFilter& filter) : filter_(filter) {}
+    LateAdds(const LateAdds&) = delete;
+    LateAdds& operator=(const LateAdds&) = delete;
+    ~LateAdds() { Flush(); }
+    void Add(uint32_t length, uint64_t hash) {
+      const uint64_t key = Mix(length, hash);
+      const size_t word = filter_.WordOf(key);
+      __builtin_prefetch(&filter_.words_[word], 1);
+      Pending& slot = pending_[next_];
+      if (slot.bits != 0) filter_.words_[slot.word] |= slot.bits;
+      slot = Pending{word, Bits(key)};
+      next_ = (next_ + 1) % kDepth;
+    }
+    void Flush() {
+      for (Pending& slot : pending_) {
+        if (slot.bits != 0) filter_.words_[slot.word] |= slot.bits;
+        slot = Pending{};
+      }
+    }
+
+   private:
+    struct Pending {
+      size_t word = 0;
+      uint64_t bits = 0;  // 0: none
+    };
+    static constexpr size_t kDepth = 32;
+    KeyFilter& filter_;
+    Pending pending_[kDepth];
+    size_t next_ = 0;
+  };
+
+ private:
+  static uint64_t Mix(uint32_t length, uint64_t hash) {
+    return (hash + length) * 0x9E3779B97F4A7C15ull;
+  }
+  // The high half picks the word, the middle the two bits.
+  size_t WordOf(uint64_t key) const {
+    return static_cast<size_t>((key >> 32) * words_.size() >> 32);
+  }
+  static uint64_t Bits(uint64_t key) {
+    return uint64_t{1} << (key >> 20 & 63) | uint64_t{1} << (key >> 26 & 63);
+  }
+  ZeroedArray<uint64_t> words_;
+};
+
+// One bit per key.
+class KeyBits {
+ public:
+  void Reset(size_t keys) { words_ = ZeroedArray<uint64_t>((keys + 63) / 64); }
+  void Set(uint32_t key) { words_[key / 64] |= uint64_t{1} << (key % 64); }
+  bool Has(uint32_t key) const { return words_[key / 64] >> (key % 64) & 1; }
+
+ private:
+  ZeroedArray<uint64_t> words_;
+};
+
+// Positions in a text: four bytes each while the text is under 4 GiB.
+class TextPositions {
+ public:
+  TextPositions() = default;
+  TextPositions(size_t count, size_t text_size) {
+    if (text_size > UINT32_MAX) {
+      wide_ = ZeroedArray<int64_t>(count);
+    } else {
+      narrow_ = ZeroedArray<uint32_t>(count);
+    }
+  }
+  int64_t operator[](size_t i) const {
+    return wide_.size() != 0 ? wide_[i] : int64_t{narrow_[i]};
+  }
+  void Prefetch(size_t i) const {
+    if (wide_.size() != 0) {
+      __builtin_prefetch(&wide_[i]);
+    } else {
+      __builtin_prefetch(&narrow_[i]);
+    }
+  }
+  void Set(size_t i, int64_t position) {
+    if (wide_.size() != 0) {
+      wide_[i] = position;
+    } else {
+      narrow_[i] = static_cast<uint32_t>(position);
+    }
+  }
+
+ private:
+  ZeroedArray<uint32_t> narrow_;
+  ZeroedArray<int64_t> wide_;
+};
+
+}  // namespace kav::engine
+
+#endif  // WORKBENCH_ENGINE_INDEX_TABLES_H_
