@@ -80,17 +80,23 @@ class Recombiner::FoundList {
     ++size_;
   }
   size_t size() const { return size_; }
+  // Calls on_each(pattern, start) for every candidate in order, and
+  // `breathe`, when given, after each block.
   template <typename OnEach>
-  void ForEach(OnEach on_each) const {
-    for (size_t b = 0; b < blocks_.size(); ++b) Visit(b, on_each);
+  void ForEach(OnEach on_each, const std::function<void()>& breathe) const {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      Visit(b, on_each);
+      if (breathe) breathe();
+    }
   }
   // ForEach, freeing each block once it has been visited.
   template <typename OnEach>
-  void Drain(OnEach on_each) {
+  void Drain(OnEach on_each, const std::function<void()>& breathe) {
     for (size_t b = 0; b < blocks_.size(); ++b) {
       Visit(b, on_each);
       blocks_[b].reset();
       if (wide_) highs_[b].reset();
+      if (breathe) breathe();
     }
     blocks_.clear();
     highs_.clear();
@@ -197,6 +203,7 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
     }
     pattern_of_pair_.push_back(AddPattern(k, hashes[k]));
     patterns_[pattern_of_pair_.back()].last_use = k;
+    if (k % 8192 == 8191 && breathe) breathe();
   }
   std::vector<uint64_t>().swap(hashes);
   patterns_.shrink_to_fit();  // equal segments share a pattern
@@ -275,10 +282,11 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   // while the candidates' blocks are freed as fast.
   std::vector<uint32_t> by_first_start;
   for (const FoundList* half : {&first_half, &second_half}) {
-    half->ForEach([&](uint32_t id, int64_t) {
-      if (patterns_[id].end++ == 0) by_first_start.push_back(id);
-    });
-    if (breathe) breathe();
+    half->ForEach(
+        [&](uint32_t id, int64_t) {
+          if (patterns_[id].end++ == 0) by_first_start.push_back(id);
+        },
+        breathe);
   }
   uint32_t offset = 0;
   for (const uint32_t id : by_first_start) {
@@ -290,10 +298,9 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   std::vector<uint32_t>().swap(by_first_start);
   first_starts_ = TextPositions(total, text_.size());
   for (FoundList* half : {&first_half, &second_half}) {
-    half->Drain([this](uint32_t id, int64_t start) {
-      first_starts_.Set(patterns_[id].end++, start);
-    });
-    if (breathe) breathe();
+    half->Drain([this](uint32_t id,
+                       int64_t start) { first_starts_.Set(patterns_[id].end++, start); },
+                breathe);
   }
 }
 
