@@ -177,6 +177,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     const size_t segments = list.entry_count();
     size_t next = 0;
     for (size_t i = 0; i < count;) {
+      if (next + 8 < segments) list.PrefetchEntry(next + 8);
       const std::string_view segment =
           next < segments ? list.Entry(next) : std::string_view();
       const size_t segment_end =
@@ -263,7 +264,24 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     // Pair k is (linkage1[k], linkage2[k]).
     s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
     s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
+    // The segments lie all over their files: what the linking of the
+    // segment eight places on will read is fetched now, and the file-2
+    // entry it will likely take sixteen places ahead.
+    auto fetch_ahead = [&](int64_t i) {
+      if (i + 16 < count1) {
+        const auto rank = by_length.Peek(s.seg_list1.at(i + 16).size());
+        if (rank) s.seg_list2.Prefetch(*rank);
+      }
+      if (i + 8 < count1) {
+        const std::string_view a = s.seg_list1.at(i + 8);
+        __builtin_prefetch(a.data());
+        if (const auto rank = by_length.Peek(a.size())) {
+          __builtin_prefetch(s.seg_list2.AtRank(*rank).data());
+        }
+      }
+    };
     for (int64_t i = 0; i < count1; ++i) {
+      fetch_ahead(i);
       const std::string_view a = s.seg_list1.at(i);
       if (const std::optional<uint32_t> rank = by_length.Take(a.size())) {
         const std::string_view partner = s.seg_list2.AtRank(*rank);

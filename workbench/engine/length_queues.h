@@ -46,17 +46,25 @@ class LengthQueues {
 
   // Takes the lowest rank of this length still queued.
   std::optional<uint32_t> Take(size_t length) {
-    size_t q = length;
-    if (length >= direct_) {
-      const auto it = long_queues_.find(length);
-      if (it == long_queues_.end()) return std::nullopt;
-      q = it->second;
-    }
-    if (next_[q] == end_[q]) return std::nullopt;
-    return ranks_[next_[q]++];
+    const std::optional<size_t> q = QueueOf(length);
+    if (!q || next_[*q] == end_[*q]) return std::nullopt;
+    return ranks_[next_[*q]++];
+  }
+  // The rank Take(length) would give now.
+  std::optional<uint32_t> Peek(size_t length) const {
+    const std::optional<size_t> q = QueueOf(length);
+    if (!q || next_[*q] == end_[*q]) return std::nullopt;
+    return ranks_[next_[*q]];
   }
 
  private:
+  std::optional<size_t> QueueOf(size_t length) const {
+    if (length < direct_) return length;
+    const auto it = long_queues_.find(length);
+    if (it == long_queues_.end()) return std::nullopt;
+    return it->second;
+  }
+
   size_t direct_ = 0;
   std::unordered_map<size_t, size_t> long_queues_;  // length -> queue
   std::vector<uint32_t> ranks_;                     // queue after queue

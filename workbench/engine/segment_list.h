@@ -55,6 +55,14 @@ class SegmentList : public ListView {
   std::string_view Entry(size_t index) const { return by_rank_[rank_of_[index]]; }
   // The entry of this final rank, whether in the list or not.
   std::string_view AtRank(size_t rank) const { return by_rank_[rank]; }
+  // Asks for what AtRank(rank) and RemoveAtRank(rank) first read to be
+  // fetched.
+  void Prefetch(size_t rank) const {
+    by_rank_.Prefetch(rank);
+    if (rank + 1 < tree_.size()) __builtin_prefetch(&tree_[rank + 1]);
+  }
+  // The same for Entry(index) and Insert(index).
+  void PrefetchEntry(size_t index) const { Prefetch(rank_of_[index]); }
   // Final sorted rank of entries[index]: the order entries would have once
   // all are in.
   size_t RankOf(size_t index) const { return rank_of_[index]; }

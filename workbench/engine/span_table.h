@@ -35,6 +35,7 @@ class SpanTable {
     if (size == kLongSize) size = long_sizes_.at(i);
     return {base_ + offset, static_cast<size_t>(size)};
   }
+  void Prefetch(size_t i) const { __builtin_prefetch(&packed_[i]); }
   // REQUIRES: `span` lies in the buffer at base().
   void Set(size_t i, std::string_view span) { packed_[i] = Pack(i, span); }
   void push_back(std::string_view span) { packed_.push_back(Pack(packed_.size(), span)); }
