@@ -81,19 +81,21 @@ class Recombiner::FoundList {
   }
   size_t size() const { return size_; }
   // Calls on_each(pattern, start) for every candidate in order, and
-  // `breathe`, when given, after each block.
-  template <typename OnEach>
-  void ForEach(OnEach on_each, const std::function<void()>& breathe) const {
+  // ahead(pattern) for the candidate a few places on, so that what on_each
+  // will read can be fetched meanwhile; `breathe`, when given, after each
+  // block.
+  template <typename OnEach, typename Ahead>
+  void ForEach(OnEach on_each, Ahead ahead, const std::function<void()>& breathe) const {
     for (size_t b = 0; b < blocks_.size(); ++b) {
-      Visit(b, on_each);
+      Visit(b, on_each, ahead);
       if (breathe) breathe();
     }
   }
   // ForEach, freeing each block once it has been visited.
-  template <typename OnEach>
-  void Drain(OnEach on_each, const std::function<void()>& breathe) {
+  template <typename OnEach, typename Ahead>
+  void Drain(OnEach on_each, Ahead ahead, const std::function<void()>& breathe) {
     for (size_t b = 0; b < blocks_.size(); ++b) {
-      Visit(b, on_each);
+      Visit(b, on_each, ahead);
       blocks_[b].reset();
       if (wide_) highs_[b].reset();
       if (breathe) breathe();
@@ -108,10 +110,12 @@ class Recombiner::FoundList {
   struct Entry {
     uint32_t id, low;
   };
-  template <typename OnEach>
-  void Visit(size_t b, OnEach& on_each) const {
+  template <typename OnEach, typename Ahead>
+  void Visit(size_t b, OnEach& on_each, Ahead& ahead) const {
+    constexpr size_t kAhead = 8;
     const size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
     for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) ahead(blocks_[b][i + kAhead].id);
       const Entry& e = blocks_[b][i];
       const uint64_t high = wide_ ? highs_[b][i] : 0;
       on_each(e.id, static_cast<int64_t>(high << 32 | e.low));
@@ -281,12 +285,13 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   // them in text order then touches the array from its front to its back,
   // while the candidates' blocks are freed as fast.
   std::vector<uint32_t> by_first_start;
+  auto fetch_pattern = [this](uint32_t id) { __builtin_prefetch(&patterns_[id]); };
   for (const FoundList* half : {&first_half, &second_half}) {
     half->ForEach(
         [&](uint32_t id, int64_t) {
           if (patterns_[id].end++ == 0) by_first_start.push_back(id);
         },
-        breathe);
+        fetch_pattern, breathe);
   }
   uint32_t offset = 0;
   for (const uint32_t id : by_first_start) {
@@ -300,7 +305,7 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   for (FoundList* half : {&first_half, &second_half}) {
     half->Drain([this](uint32_t id,
                        int64_t start) { first_starts_.Set(patterns_[id].end++, start); },
-                breathe);
+                fetch_pattern, breathe);
   }
 }
 
