@@ -223,6 +223,33 @@ TEST(LargeListsTest, PastSixteenBitPositions) {
   EXPECT_EQ(done.result, file2);
 }
 
+// A source may hold more or fewer bytes than its size said when it was
+// opened, while another program writes to it: the job reads what is there.
+TEST(SourceSizeTest, ReadsWhatIsThereWhateverTheSizeSaid) {
+  std::string file1, file2;
+  for (int i = 0; i < 3000; ++i) {
+    file1 += "ab" + std::to_string(i % 7) + "\n";
+    file2 += "AB" + std::to_string(i % 5) + "\n";
+  }
+  const auto size = static_cast<int64_t>(file1.size());
+  auto run = [&](std::optional<int64_t> reported) {
+    MemoryIo io;
+    io.files = {{"f1", file1}, {"f2", file2}, {"dest", ""}};
+    if (reported) io.reported_sizes = {{"f1", *reported}, {"f2", *reported}};
+    RecordingObserver observer(false, int64_t{1} << 20);
+    CrossoverJob job(JobInputs{"f1", "f2", "dest", '\n', CrossMode::kEverything});
+    EXPECT_TRUE(job.Run(io, observer).ok());
+    return std::make_pair(io.files["dest"], Entries(job.list(ListId::kLinkage2)));
+  };
+  const auto expected = run(std::nullopt);
+  ASSERT_EQ(expected.first.size(), file1.size());
+  ASSERT_FALSE(expected.second.empty());
+  for (const int64_t reported :
+       {int64_t{0}, int64_t{1}, int64_t{4096}, size - 1, size + 1, 3 * size}) {
+    EXPECT_EQ(run(reported), expected) << "size said " << reported;
+  }
+}
+
 TEST(LargeSegmentsTest, SixteenMegabytesWithTheSplitByteOnlyAtTheEnd) {
   const size_t size = size_t{16} << 20;
   std::string file1(size, 'a'), file2(size, 'b');

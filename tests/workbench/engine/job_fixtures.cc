@@ -1,6 +1,7 @@
 #include "tests/workbench/engine/job_fixtures.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/error.h"
 
@@ -10,11 +11,11 @@ namespace {
 
 class MemorySource : public ByteSource {
  public:
-  MemorySource(std::string bytes, bool sizeable)
-      : bytes_(std::move(bytes)), sizeable_(sizeable) {}
+  MemorySource(std::string bytes, bool sizeable, std::optional<int64_t> reported_size)
+      : bytes_(std::move(bytes)), sizeable_(sizeable), reported_size_(reported_size) {}
   int64_t Size() override {
     if (!sizeable_) throw Error(ErrorKind::kIoError, "size refused");
-    return static_cast<int64_t>(bytes_.size());
+    return reported_size_.value_or(static_cast<int64_t>(bytes_.size()));
   }
   size_t Read(char* buffer, size_t count) override {
     const size_t n = std::min(count, bytes_.size() - position_);
@@ -26,6 +27,7 @@ class MemorySource : public ByteSource {
  private:
   std::string bytes_;
   bool sizeable_;
+  std::optional<int64_t> reported_size_;
   size_t position_ = 0;
 };
 
@@ -80,7 +82,10 @@ std::unique_ptr<ByteSource> MemoryIo::OpenSource(const std::string& path) {
   if (unopenable.count(path)) throw Error(ErrorKind::kAccessDenied, path + ": refused");
   auto it = files.find(path);
   if (it == files.end()) throw Error(ErrorKind::kFileNotFound, path + ": not found");
-  return std::make_unique<MemorySource>(it->second, !unsizeable.count(path));
+  const auto reported = reported_sizes.find(path);
+  return std::make_unique<MemorySource>(
+      it->second, !unsizeable.count(path),
+      reported == reported_sizes.end() ? std::nullopt : std::optional(reported->second));
 }
 
 std::unique_ptr<ByteSink> MemoryIo::OpenDestination(const std::string& path) {

@@ -19,7 +19,10 @@ class MemoryIo : public JobIo {
   std::map<std::string, std::string> files;
   std::set<std::string> unopenable;  // opening fails with access denied
   std::set<std::string> unsizeable;  // Size() fails
-  std::vector<double> coins;         // drawn first, then `generator`
+  // Size() answers this instead of the file's size: a file that another
+  // program writes to while the job reads it.
+  std::map<std::string, int64_t> reported_sizes;
+  std::vector<double> coins;  // drawn first, then `generator`
   std::mt19937_64 generator{1};
   int draws = 0;
   int seeds = 0;
