@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <random>
 
 namespace kav::engine {
