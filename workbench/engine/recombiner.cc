@@ -44,22 +44,14 @@ uint64_t AddMod(uint64_t a, uint64_t b) {
   return r;
 }
 
-// base^i for i = 0, 1, 2 ... in turn: from the table, then by multiplying.
-class Powers {
- public:
-  Powers(const std::vector<uint64_t>& table, uint64_t base)
-      : table_(table), base_(base) {}
-  uint64_t operator()(size_t i) {
-    if (i < table_.size()) return table_[i];
-    beyond_ = MulMod(i == table_.size() ? table_.back() : beyond_, base_);
-    return beyond_;
-  }
-
- private:
-  const std::vector<uint64_t>& table_;
-  const uint64_t base_;
-  uint64_t beyond_ = 0;
-};
+// base^i, asked for i = 0, 1, 2 ... in turn: from the table, then by
+// multiplying the last power past it, which `beyond` keeps.
+uint64_t PowerAt(const std::vector<uint64_t>& table, uint64_t base, size_t i,
+                 uint64_t& beyond) {
+  if (i < table.size()) return table[i];
+  beyond = MulMod(i == table.size() ? table.back() : beyond, base);
+  return beyond;
+}
 
 }  // namespace
 
@@ -147,13 +139,11 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   }
 
   for (size_t k = 0; k < segments.size(); ++k) {
-    max_length_ = std::max(max_length_, segments[k].size());
+    const size_t length = segments[k].size();
+    max_length_ = std::max(max_length_, length);
+    for (size_t d = kFirstLevel; d < length; d *= 2) ++suffix_keys_;
   }
-
   by_hash_ = HashIndex(segments.size());
-  for (size_t k = 0; k < segments.size(); ++k) {
-    for (size_t d = kFirstLevel; d < segments[k].size(); d *= 2) ++suffix_keys_;
-  }
   ends_.Reset(segments.size());
   suffixes_.Reset(suffix_keys_);
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
@@ -340,10 +330,10 @@ void Recombiner::HashSegments(size_t from, size_t to, std::vector<uint64_t>& has
     const auto length = static_cast<uint32_t>(bytes.size());
     // Hashed from the last byte backwards, as the text is.
     uint64_t hash = 0;
-    Powers power(powers_, base_);
+    uint64_t beyond = 0;
     for (uint32_t len = 1; len <= length; ++len) {
       const auto c = static_cast<unsigned char>(bytes[length - len]);
-      hash = AddMod(MulMod(c, power(len - 1)), hash);
+      hash = AddMod(MulMod(c, PowerAt(powers_, base_, len - 1, beyond)), hash);
       if (len < length && IsLevel(len)) suffix_adds.Add(len, hash);
     }
     hashes[k] = hash;
@@ -402,15 +392,7 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
     }
     const uint32_t length = ++walk.length;
     const auto c = static_cast<unsigned char>(data[i]);
-    const size_t exponent = length - 1;
-    uint64_t power;
-    if (exponent < powers_.size()) {
-      power = powers_[exponent];
-    } else {
-      walk.beyond =
-          MulMod(exponent == powers_.size() ? powers_.back() : walk.beyond, base_);
-      power = walk.beyond;
-    }
+    const uint64_t power = PowerAt(powers_, base_, length - 1, walk.beyond);
     walk.hash = AddMod(MulMod(c, power), walk.hash);
     if (length <= 4) {
       walk.key |= uint32_t{c} << (8 * (length - 2));
