@@ -37,13 +37,15 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY KAV TEMP TMP
 
 start_x_server() {  # WIDTHxHEIGHT
+  x_geometry=$1
   # A server that has written its display number normally answers at once;
   # on a loaded machine its socket has been seen gone (a server that was
   # ending took it along), so the display is asked, and a server that does
-  # not answer is replaced.
+  # not answer is replaced. Without -noreset the server resets when its last
+  # client leaves, and the display check is such a client.
   for attempt in 1 2 3; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${x_geometry}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     if [ ! -s "$work/display" ]; then
@@ -57,25 +59,45 @@ start_x_server() {  # WIDTHxHEIGHT
       sleep 0.1
     done
     echo "Xvfb on $DISPLAY does not answer (attempt $attempt)" >&2
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+    stop_x_server
   done
   echo "FAIL: no X server answered" >&2
   exit 1
 }
 
+stop_x_server() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
+
 # Starts the program and waits for its window ($win) with the caption that
-# the start-up gives it.
+# the start-up gives it. A server that answered the display check has still
+# been seen to lose its socket a moment later; a program that could not
+# reach the display gets a new server and a new start.
 start_vetrix() {
-  "$vetrix" >>"$work/vetrix.log" 2>&1 &
-  app_pid=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^KAV True Vetrix Algorithm v100$' 2>/dev/null |
-      head -1 || true)
+  for attempt in 1 2 3; do
+    "$vetrix" >>"$work/vetrix.log" 2>&1 &
+    app_pid=$!
+    win=""
+    for _ in $(seq 100); do
+      win=$(xdotool search --onlyvisible --name '^KAV True Vetrix Algorithm v100$' 2>/dev/null |
+        head -1 || true)
+      [ -n "$win" ] && break
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$win" ] && break
-    sleep 0.1
+    if ! kill -0 "$app_pid" 2>/dev/null && grep -q 'could not connect to display' "$work/vetrix.log"; then
+      wait "$app_pid" 2>/dev/null || true
+      app_pid=""
+      echo "the program could not reach $DISPLAY (attempt $attempt); a new X server" >&2
+      cat "$work/xvfb.log" >&2
+      stop_x_server
+      start_x_server "$x_geometry"
+      continue
+    fi
+    break
   done
   if [ -z "$win" ]; then
     echo "FAIL: the window did not appear" >&2
