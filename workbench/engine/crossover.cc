@@ -47,9 +47,8 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer)
   return bytes;
 }
 
-// The segments of `bytes`, in file order: each ends with the split byte and
-// is at least two bytes long; the bytes after the last one belong to none.
-// `breathe`, when given, is called every 65,536 segments.
+}  // namespace
+
 std::vector<std::string_view> Segments(std::string_view bytes,
                                        std::optional<unsigned char> split,
                                        const std::function<void()>& breathe) {
@@ -70,8 +69,6 @@ std::vector<std::string_view> Segments(std::string_view bytes,
   }
   return segments;
 }
-
-}  // namespace
 
 std::optional<unsigned char> SplitByte(double split_code) {
   if (!(split_code >= 0 && split_code <= 255) || std::floor(split_code) != split_code) {

@@ -7,6 +7,7 @@
 #define WORKBENCH_ENGINE_CROSSOVER_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,13 @@ struct JobTuning {
 
 // Which byte the split code picks: none for a fraction or a value outside 0-255.
 std::optional<unsigned char> SplitByte(double split_code);
+
+// The segments of `bytes`, in file order: each ends with the split byte and
+// is at least two bytes long; the bytes after the last one belong to none.
+// `breathe`, when given, is called every 65,536 segments.
+std::vector<std::string_view> Segments(std::string_view bytes,
+                                       std::optional<unsigned char> split,
+                                       const std::function<void()>& breathe = {});
 
 // A source opened for reading.
 class ByteSource {
