@@ -57,7 +57,9 @@ uint64_t PowerAt(const std::vector<uint64_t>& table, uint64_t base, size_t i,
 
 // Kept in blocks: growing never copies them, nor needs twice their memory.
 // Positions take four bytes, and four more only in a text of 4 GiB or more.
-class Recombiner::FoundList {
+// Two cores fill two lists that lie side by side: each list has cache lines
+// of its own, so one core's adds do not take the other's line away.
+class alignas(64) Recombiner::FoundList {
  public:
   explicit FoundList(size_t text_size) : wide_(text_size > UINT32_MAX) {}
   void Add(uint32_t id, int64_t start) {
