@@ -10,10 +10,12 @@
 #include <sys/mman.h>
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace kav::engine {
 
@@ -63,26 +65,93 @@ struct LargeAllocator {
 
 using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
-// A fixed array of zeroed elements from calloc: a large one comes as fresh
-// pages that cost nothing until written, so making it takes no time of its
-// own, and a table written in a few places costs only those pages.
+// Under AddressSanitizer every table comes from calloc, where an overrun is
+// caught; a mapping of its own would hide it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAV_ENGINE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KAV_ENGINE_ASAN 1
+#endif
+#if !defined(_WIN32) && !defined(KAV_ENGINE_ASAN)
+#define KAV_MAP_LARGE_TABLES 1
+#else
+#define KAV_MAP_LARGE_TABLES 0
+#endif
+
+// Zeroed memory for the index's tables. A table of 2 MB or more is mapped
+// on its own, on huge pages where the system gives them: its look-ups land
+// all over it, and on small pages most of them would also miss the TLB.
+// Fresh pages cost nothing until written either way, so a table written in
+// a few places costs only those pages.
+inline void* AllocateZeroed(size_t bytes) {
+#if KAV_MAP_LARGE_TABLES
+  constexpr size_t kHugePage = LargeAllocator<char>::kHugePage;
+  if (bytes >= kHugePage) {
+    // Mapped with a huge page to spare, then trimmed to a boundary.
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    char* start = static_cast<char*>(mapped);
+    const size_t skip =
+        (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+    if (skip > 0) ::munmap(start, skip);
+    ::munmap(start + skip + rounded, kHugePage - skip);
+    ::madvise(start + skip, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return start + skip;
+  }
+#endif
+  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+inline void FreeZeroed(void* p, size_t bytes) {
+  if (p == nullptr) return;
+#if KAV_MAP_LARGE_TABLES
+  constexpr size_t kHugePage = LargeAllocator<char>::kHugePage;
+  if (bytes >= kHugePage) {
+    ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    return;
+  }
+#else
+  static_cast<void>(bytes);
+#endif
+  std::free(p);
+}
+
+// A fixed array of zeroed elements.
 template <typename T>
 class ZeroedArray {
  public:
   ZeroedArray() = default;
   explicit ZeroedArray(size_t count)
-      : items_(static_cast<T*>(std::calloc(count, sizeof(T)))), size_(count) {
-    if (items_ == nullptr && count > 0) throw std::bad_alloc();
+      : items_(count > 0 ? static_cast<T*>(AllocateZeroed(count * sizeof(T))) : nullptr),
+        size_(count) {}
+  ZeroedArray(ZeroedArray&& other) noexcept
+      : items_(std::exchange(other.items_, nullptr)),
+        size_(std::exchange(other.size_, 0)) {}
+  ZeroedArray& operator=(ZeroedArray&& other) noexcept {
+    if (this != &other) {
+      FreeZeroed(items_, size_ * sizeof(T));
+      items_ = std::exchange(other.items_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
   }
+  ZeroedArray(const ZeroedArray&) = delete;
+  ZeroedArray& operator=(const ZeroedArray&) = delete;
+  ~ZeroedArray() { FreeZeroed(items_, size_ * sizeof(T)); }
+
   size_t size() const { return size_; }
-  T& operator[](size_t i) { return items_.get()[i]; }
-  const T& operator[](size_t i) const { return items_.get()[i]; }
+  T& operator[](size_t i) { return items_[i]; }
+  const T& operator[](size_t i) const { return items_[i]; }
 
  private:
-  struct Free {
-    void operator()(T* items) const { std::free(items); }
-  };
-  std::unique_ptr<T, Free> items_;
+  T* items_ = nullptr;
   size_t size_ = 0;
 };
 
