@@ -92,25 +92,52 @@ SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> 
   std::vector<Item>().swap(items);
   by_rank_.resize(n);
   for (size_t i = 0; i < n; ++i) by_rank_.Set(rank_of_[i], entries[i]);
-  tree_.assign(n + 1, 0);
+  present_.Reset(n);
 }
 
-void SegmentList::Add(size_t rank, int delta) {
-  if (tree_.empty()) {
-    // A full list: each node counts the ranks it covers.
-    tree_.resize(by_rank_.size() + 1);
-    for (size_t i = 1; i < tree_.size(); ++i)
-      tree_[i] = static_cast<int32_t>(i & (~i + 1));
-  }
-  for (size_t i = rank + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
-  count_ += delta;
+void PresentRanks::Reset(size_t n) {
+  bits_.assign((n + 63) / 64, 0);
+  tree_.assign(bits_.size() + 1, 0);
 }
 
-int64_t SegmentList::CountBefore(size_t rank) const {
-  if (tree_.empty()) return static_cast<int64_t>(rank);
+void PresentRanks::AddToWord(size_t word, int32_t delta) {
+  for (size_t i = word + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+}
+
+void PresentRanks::Set(size_t rank) {
+  bits_[rank / 64] |= uint64_t{1} << (rank % 64);
+  AddToWord(rank / 64, +1);
+}
+
+void PresentRanks::Clear(size_t rank) {
+  bits_[rank / 64] &= ~(uint64_t{1} << (rank % 64));
+  AddToWord(rank / 64, -1);
+}
+
+int64_t PresentRanks::CountBefore(size_t rank) const {
+  const size_t word = rank / 64;
   int64_t sum = 0;
-  for (size_t i = rank; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-  return sum;
+  for (size_t i = word; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  const uint64_t below = (uint64_t{1} << (rank % 64)) - 1;
+  return sum + __builtin_popcountll(bits_[word] & below);
+}
+
+size_t PresentRanks::Select(int64_t before) const {
+  // Down the tree to the word that holds it, then along the word's bits.
+  size_t word = 0;
+  int64_t remaining = before;
+  size_t step = 1;
+  while (step * 2 < tree_.size()) step *= 2;
+  for (; step > 0; step /= 2) {
+    const size_t next = word + step;
+    if (next < tree_.size() && tree_[next] <= remaining) {
+      word = next;
+      remaining -= tree_[next];
+    }
+  }
+  uint64_t bits = bits_[word];
+  for (; remaining > 0; --remaining) bits &= bits - 1;
+  return word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
 }
 
 std::string_view SegmentList::at(int64_t position) const {
@@ -118,45 +145,32 @@ std::string_view SegmentList::at(int64_t position) const {
   if (count_ == static_cast<int64_t>(by_rank_.size())) {
     return by_rank_[static_cast<size_t>(position)];
   }
-  // Descend the Fenwick tree to the rank holding the (position+1)-th entry.
-  size_t index = 0;
-  int64_t remaining = position + 1;
-  size_t step = 1;
-  while (step * 2 < tree_.size()) step *= 2;
-  for (; step > 0; step /= 2) {
-    const size_t next = index + step;
-    if (next < tree_.size() && tree_[next] < remaining) {
-      index = next;
-      remaining -= tree_[next];
-    }
-  }
-  return by_rank_[index];  // rank = (index + 1) - 1
+  return by_rank_[present_.Select(position)];
 }
 
 int64_t SegmentList::Insert(size_t index) {
   const size_t rank = rank_of_[index];
-  const int64_t position = CountBefore(rank);
-  Add(rank, +1);
+  const int64_t position = present_.CountBefore(rank);
+  present_.Set(rank);
+  ++count_;
   return position;
 }
 
 int64_t SegmentList::RemoveAtRank(size_t rank) {
-  const int64_t position = CountBefore(rank);
-  Add(rank, -1);
+  const int64_t position = present_.CountBefore(rank);
+  present_.Clear(rank);
+  --count_;
   return position;
 }
 
 int64_t SegmentList::PositionOf(size_t index) const {
-  return CountBefore(rank_of_[index]);
+  return present_.CountBefore(rank_of_[index]);
 }
 
-void SegmentList::Complete() {
-  std::vector<uint32_t>().swap(rank_of_);
-  if (count_ == static_cast<int64_t>(by_rank_.size())) std::vector<int32_t>().swap(tree_);
-}
+void SegmentList::Complete() { std::vector<uint32_t>().swap(rank_of_); }
 
 void SegmentList::Clear() {
-  tree_.assign(by_rank_.size() + 1, 0);
+  present_.Reset(by_rank_.size());
   count_ = 0;
 }
 

@@ -26,6 +26,30 @@ class ListView {
   virtual std::string_view at(int64_t position) const = 0;
 };
 
+// Which of the ranks 0 .. n-1 are present, how many lie before a rank and
+// which rank holds the k-th present one, each in O(log n). A bit per rank
+// and a Fenwick tree over the bits' 64-rank words: an eighth of a byte and
+// a sixteenth of a counter per rank stay in the caches, where a tree with a
+// counter per rank would wait on memory at every level.
+class PresentRanks {
+ public:
+  // n ranks, none present.
+  void Reset(size_t n);
+  void Set(size_t rank);    // REQUIRES: absent
+  void Clear(size_t rank);  // REQUIRES: present
+  int64_t CountBefore(size_t rank) const;
+  // The rank of the present entry with `before` present ones before it.
+  // REQUIRES: 0 <= before < the number present.
+  size_t Select(int64_t before) const;
+  void Prefetch(size_t rank) const { __builtin_prefetch(&bits_[rank / 64]); }
+
+ private:
+  void AddToWord(size_t word, int32_t delta);
+
+  std::vector<uint64_t> bits_;
+  std::vector<int32_t> tree_;  // tree_[i]: present ranks in a range of words ending at i - 1
+};
+
 // A list kept in sorted order, where an entry equal to entries already in it
 // goes after them. All entries that will ever be inserted are known up front
 // (their final rank decides every position), so inserting, removing and
@@ -59,7 +83,7 @@ class SegmentList : public ListView {
   // fetched.
   void Prefetch(size_t rank) const {
     by_rank_.Prefetch(rank);
-    if (rank + 1 < tree_.size()) __builtin_prefetch(&tree_[rank + 1]);
+    present_.Prefetch(rank);
   }
   // The same for Entry(index) and Insert(index).
   void PrefetchEntry(size_t index) const { Prefetch(rank_of_[index]); }
@@ -68,18 +92,14 @@ class SegmentList : public ListView {
   size_t RankOf(size_t index) const { return rank_of_[index]; }
   // Removes everything.
   void Clear();
-  // Once every entry is in: the insertion order is no longer kept, nor the
-  // tree of a full list (it returns with the first removal). Insert,
+  // Once every entry is in: the insertion order is no longer kept. Insert,
   // Remove, PositionOf, Entry and RankOf are no longer available.
   void Complete();
 
  private:
-  void Add(size_t rank, int delta);
-  int64_t CountBefore(size_t rank) const;  // present entries with a lower rank
-
   SpanTable by_rank_;              // entries in final sorted order
   std::vector<uint32_t> rank_of_;  // insertion index -> rank
-  std::vector<int32_t> tree_;      // Fenwick tree of present ranks
+  PresentRanks present_;
   int64_t count_ = 0;
 };
 

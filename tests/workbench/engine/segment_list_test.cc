@@ -48,6 +48,11 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
     }
     plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(position), i);
     ASSERT_EQ(list.Insert(i), static_cast<int64_t>(position)) << i;
+    if (i % 499 == 0) {  // a list still filling reads right at every position
+      for (size_t j = 0; j < plain.size(); ++j) {
+        ASSERT_EQ(list.at(static_cast<int64_t>(j)).data(), views[plain[j]].data()) << i;
+      }
+    }
   }
   // The complete list drops its tree; removals bring it back. Remove a
   // third at random positions, then compare every entry.
