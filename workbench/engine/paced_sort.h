@@ -9,8 +9,9 @@
 
 namespace kav::engine {
 
-template <typename T, typename Less>
-void PacedSort(std::vector<T>& items, Less less, const std::function<void()>& breathe) {
+template <typename T, typename Allocator, typename Less>
+void PacedSort(std::vector<T, Allocator>& items, Less less,
+               const std::function<void()>& breathe) {
   constexpr size_t kSlice = size_t{1} << 15;
   const size_t n = items.size();
   for (size_t first = 0; first < n; first += kSlice) {

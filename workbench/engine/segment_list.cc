@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "workbench/engine/large_buffer.h"
 #include "workbench/engine/paced_sort.h"
 
 namespace kav::engine {
@@ -55,41 +56,114 @@ uint64_t PrefixKey(std::string_view entry, size_t from) {
   return key;
 }
 
+// An entry as the sort sees it. The first sort keys it by its first
+// sixteen bytes; a run's sort by eight bytes from an offset on and its size.
+struct SortItem {
+  uint64_t key;
+  uint64_t key2;
+  uint32_t index;  // insertion index
+};
+
+bool ByKeysThenIndex(const SortItem& x, const SortItem& y) {
+  if (x.key != y.key) return x.key < y.key;
+  if (x.key2 != y.key2) return x.key2 < y.key2;
+  return x.index < y.index;
+}
+
+// Fresh memory is slow to touch: a large list of items takes huge pages.
+using SortItems = std::vector<SortItem, LargeAllocator<SortItem>>;
+
+// The end of the run of items from `first` on whose keys equal its keys.
+size_t TiedEnd(const SortItems& items, size_t first, size_t last) {
+  size_t end = first + 1;
+  while (end < last && items[end].key == items[first].key &&
+         items[end].key2 == items[first].key2) {
+    ++end;
+  }
+  return end;
+}
+
+// Items sorted by their first sixteen bytes agree, where those are equal,
+// on nothing yet past them. Each such run is sorted on by eight bytes at a
+// time: every entry of a run is read once per eight bytes, where comparing
+// pairs of them would read two entries from all over the buffer for every
+// comparison. Bytes past an entry's end count as zero, and its size,
+// clamped past the eight bytes, orders a prefix first; two entries still
+// alike after their last byte are equal and stay in insertion order.
+void OrderRuns(SortItems& items, const std::vector<std::string_view>& entries,
+               const std::function<void()>& breathe) {
+  struct Run {
+    size_t first, last, offset;
+  };
+  std::vector<Run> pending;
+  constexpr size_t kReadsPerBreath = size_t{1} << 16;
+  size_t reads = 0;
+  const size_t n = items.size();
+  for (size_t done = 0; done < n;) {
+    // One run of the first sort at a time; a run whose entries all go on
+    // alike past an offset is sorted again from there.
+    const size_t end = TiedEnd(items, done, n);
+    if (end - done > 1) pending.push_back(Run{done, end, 16});
+    while (!pending.empty()) {
+      const Run run = pending.back();
+      pending.pop_back();
+      const size_t clamp = run.offset + 9;  // longer than the eight bytes
+      bool alike = true;
+      for (size_t k = run.first; k < run.last; ++k) {
+        if (k + 16 < run.last) __builtin_prefetch(&entries[items[k + 16].index]);
+        if (k + 8 < run.last) {
+          const std::string_view ahead = entries[items[k + 8].index];
+          if (ahead.size() > run.offset) __builtin_prefetch(ahead.data() + run.offset);
+        }
+        const std::string_view entry = entries[items[k].index];
+        items[k].key = PrefixKey(entry, run.offset);
+        items[k].key2 = std::min(entry.size(), clamp);
+        alike = alike && items[k].key == items[run.first].key &&
+                items[k].key2 == items[run.first].key2;
+      }
+      // A run is in insertion order: copies of one entry need no sorting.
+      if (!alike) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(run.first),
+                  items.begin() + static_cast<std::ptrdiff_t>(run.last), ByKeysThenIndex);
+      }
+      for (size_t a = run.first, b; a < run.last; a = b) {
+        b = TiedEnd(items, a, run.last);
+        if (b - a > 1 && items[a].key2 == clamp)
+          pending.push_back(Run{a, b, run.offset + 8});
+      }
+      reads += run.last - run.first;
+      if (reads >= kReadsPerBreath && breathe) {
+        breathe();
+        reads = 0;
+      }
+    }
+    done = end;
+  }
+}
+
 }  // namespace
 
 SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> entries,
                          const std::function<void()>& breathe)
     : by_rank_(buffer.data()) {
   const size_t n = entries.size();
-  struct Item {
-    uint64_t key;
-    uint64_t key2;
-    uint32_t index;
-  };
-  // The first sixteen bytes sort by their keys; only entries whose keys
-  // are equal, lines that start alike, need their bytes compared.
-  std::vector<Item> items(n);
+  // The first sixteen bytes sort by their keys alone; only the runs of
+  // entries whose keys are equal, lines that start alike, are read again.
+  SortItems items(n);
   for (size_t i = 0; i < n; ++i) {
-    items[i] = Item{PrefixKey(entries[i], 0), PrefixKey(entries[i], 8),
-                    static_cast<uint32_t>(i)};
+    items[i] = SortItem{PrefixKey(entries[i], 0), PrefixKey(entries[i], 8),
+                        static_cast<uint32_t>(i)};
   }
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
   if (breathe) breathe();
-  PacedSort(
-      items,
-      [&](const Item& x, const Item& y) {
-        if (x.key != y.key) return x.key < y.key;
-        if (x.key2 != y.key2) return x.key2 < y.key2;
-        const int order = CompareSegments(entries[x.index], entries[y.index]);
-        return order != 0 ? order < 0 : x.index < y.index;
-      },
-      breathe);
+  PacedSort(items, ByKeysThenIndex, breathe);
+  OrderRuns(items, entries, breathe);
   rank_of_.resize(n);
   for (size_t rank = 0; rank < n; ++rank) {
     rank_of_[items[rank].index] = static_cast<uint32_t>(rank);
   }
-  std::vector<Item>().swap(items);
+  SortItems().swap(items);
   by_rank_.resize(n);
   for (size_t i = 0; i < n; ++i) by_rank_.Set(rank_of_[i], entries[i]);
   present_.Reset(n);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "workbench/engine/length_queues.h"
 
@@ -71,6 +75,41 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   ASSERT_EQ(list.size(), static_cast<int64_t>(plain.size()));
   for (size_t i = 0; i < plain.size(); ++i) {
     ASSERT_EQ(list.at(static_cast<int64_t>(i)).data(), views[plain[i]].data()) << i;
+  }
+}
+
+// Entries that agree on their first sixteen bytes and well past them, that
+// differ only in case or in a zero byte against their end, and copies of
+// one another: their order is CompareSegments', copies in insertion order.
+TEST(SegmentListTest, RanksFollowTheComparisonPastLongSharedStarts) {
+  std::mt19937 random(11);
+  const std::string stems[] = {std::string(40, 'x'), std::string(15, 'x'),
+                               std::string(16, 'x'), std::string(23, 'X') + "x"};
+  std::string buffer;
+  std::vector<std::pair<size_t, size_t>> spans;  // offset, size
+  for (int i = 0; i < 4000; ++i) {
+    std::string entry = stems[random() % 4];
+    entry.resize(entry.size() - random() % 3);
+    const size_t tail = random() % 12;
+    for (size_t j = 0; j < tail; ++j) entry += std::string("aA\0b", 5)[random() % 5];
+    if (random() % 4 == 0 && !spans.empty()) {  // a copy of an earlier entry
+      const auto& [at, size] = spans[random() % spans.size()];
+      entry = buffer.substr(at, size);
+    }
+    spans.emplace_back(buffer.size(), entry.size());
+    buffer += entry;
+  }
+  std::vector<std::string_view> views;
+  for (const auto& [at, size] : spans)
+    views.push_back(std::string_view(buffer).substr(at, size));
+  std::vector<size_t> expected(views.size());
+  for (size_t i = 0; i < views.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+    return CompareSegments(views[a], views[b]) < 0;
+  });
+  SegmentList list(buffer, views);
+  for (size_t rank = 0; rank < expected.size(); ++rank) {
+    ASSERT_EQ(list.AtRank(rank).data(), views[expected[rank]].data()) << rank;
   }
 }
 
