@@ -1,6 +1,7 @@
 #include "workbench/engine/segment_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "workbench/engine/large_buffer.h"
@@ -45,9 +46,30 @@ int CompareSegments(std::string_view a, std::string_view b) {
 
 namespace {
 
+// Eight bytes at once, A-Z folded: a byte's high bit marks whether its low
+// seven bits are at least 'A', past 'Z', and whether it is ASCII at all.
+uint64_t FoldWord(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t low = x & ~kHigh;
+  const uint64_t from_a = low + kOnes * (0x80 - 'A');
+  const uint64_t past_z = low + kOnes * (0x80 - 'Z' - 1);
+  const uint64_t upper = from_a & ~past_z & ~x & kHigh;
+  return x | upper >> 2;  // 0x80 >> 2 is the case bit
+}
+
 // Eight bytes of an entry from `from` on, A-Z folded, as a big-endian
 // number: comparing two keys compares those bytes in list order.
 uint64_t PrefixKey(std::string_view entry, size_t from) {
+  if (entry.size() >= from + 8) {
+    uint64_t word;
+    std::memcpy(&word, entry.data() + from, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      return __builtin_bswap64(FoldWord(word));
+    } else {
+      return FoldWord(word);
+    }
+  }
   uint64_t key = 0;
   for (size_t i = from; i < from + 8; ++i) {
     key <<= 8;

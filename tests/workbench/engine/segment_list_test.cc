@@ -78,6 +78,24 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   }
 }
 
+// The list's ranks of the entries at `spans` (offset, size) of `buffer`
+// are those of a stable sort by CompareSegments.
+void ExpectRanksOfAStableSort(const std::string& buffer,
+                              const std::vector<std::pair<size_t, size_t>>& spans) {
+  std::vector<std::string_view> views;
+  for (const auto& [at, size] : spans)
+    views.push_back(std::string_view(buffer).substr(at, size));
+  std::vector<size_t> expected(views.size());
+  for (size_t i = 0; i < views.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+    return CompareSegments(views[a], views[b]) < 0;
+  });
+  SegmentList list(buffer, views);
+  for (size_t rank = 0; rank < expected.size(); ++rank) {
+    ASSERT_EQ(list.AtRank(rank).data(), views[expected[rank]].data()) << rank;
+  }
+}
+
 // Entries that agree on their first sixteen bytes and well past them, that
 // differ only in case or in a zero byte against their end, and copies of
 // one another: their order is CompareSegments', copies in insertion order.
@@ -99,18 +117,25 @@ TEST(SegmentListTest, RanksFollowTheComparisonPastLongSharedStarts) {
     spans.emplace_back(buffer.size(), entry.size());
     buffer += entry;
   }
-  std::vector<std::string_view> views;
-  for (const auto& [at, size] : spans)
-    views.push_back(std::string_view(buffer).substr(at, size));
-  std::vector<size_t> expected(views.size());
-  for (size_t i = 0; i < views.size(); ++i) expected[i] = i;
-  std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
-    return CompareSegments(views[a], views[b]) < 0;
-  });
-  SegmentList list(buffer, views);
-  for (size_t rank = 0; rank < expected.size(); ++rank) {
-    ASSERT_EQ(list.AtRank(rank).data(), views[expected[rank]].data()) << rank;
+  ExpectRanksOfAStableSort(buffer, spans);
+}
+
+// Every byte value, in entries long and short: only A-Z fold, whatever the
+// byte's high bit, and bytes sort unsigned.
+TEST(SegmentListTest, RanksFollowTheComparisonOnAnyBytes) {
+  std::mt19937 random(5);
+  std::string buffer;
+  std::vector<std::pair<size_t, size_t>> spans;  // offset, size
+  for (int i = 0; i < 5000; ++i) {
+    const size_t size = 1 + random() % 30;  // a list holds no empty entry
+    spans.emplace_back(buffer.size(), size);
+    // Half the entries share a start, so their later bytes decide.
+    for (size_t j = 0; j < size; ++j) {
+      buffer +=
+          static_cast<char>(i % 2 == 0 && j < 12 ? "AbC\xc1z[@Z"[j % 8] : random() % 256);
+    }
   }
+  ExpectRanksOfAStableSort(buffer, spans);
 }
 
 // Views are packed into eight bytes; one too long for that keeps its size
