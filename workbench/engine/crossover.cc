@@ -49,12 +49,14 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer)
 
 }  // namespace
 
-std::vector<std::string_view> Segments(std::string_view bytes,
-                                       std::optional<unsigned char> split,
-                                       const std::function<void()>& breathe) {
-  std::vector<std::string_view> segments;
+SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split,
+                      const std::function<void()>& breathe) {
+  SegmentViews segments;
   if (!split) return segments;
-  segments.reserve(bytes.size() / 64);
+  // There are no more segments than split bytes: counting them first costs
+  // less than growing the list and copying it.
+  segments.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(),
+                                                  static_cast<char>(*split))));
   const char* data = bytes.data();
   const char* end = data + bytes.size();
   const char* start = data;
@@ -221,9 +223,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       return SegmentList(s.file2, Segments(s.file2, split, {}));
     });
   }
-  std::vector<std::string_view> segments1 = Segments(s.file1, split, breathe);
+  SegmentViews segments1 = Segments(s.file1, split, breathe);
   observer.PhaseStarted(JobPhase::kSorting);
-  s.seg_list1 = SegmentList(s.file1, std::move(segments1), breathe);
+  s.seg_list1 = SegmentList(s.file1, segments1, breathe);
+  SegmentViews().swap(segments1);
   list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
   s.seg_list1.Complete();
 

@@ -112,7 +112,7 @@ size_t TiedEnd(const SortItems& items, size_t first, size_t last) {
 // comparison. Bytes past an entry's end count as zero, and its size,
 // clamped past the eight bytes, orders a prefix first; two entries still
 // alike after their last byte are equal and stay in insertion order.
-void OrderRuns(SortItems& items, const std::vector<std::string_view>& entries,
+void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
                const std::function<void()>& breathe) {
   struct Run {
     size_t first, last, offset;
@@ -165,7 +165,7 @@ void OrderRuns(SortItems& items, const std::vector<std::string_view>& entries,
 
 }  // namespace
 
-SegmentList::SegmentList(std::string_view buffer, std::vector<std::string_view> entries,
+SegmentList::SegmentList(std::string_view buffer, std::span<const std::string_view> entries,
                          const std::function<void()>& breathe)
     : by_rank_(buffer.data()) {
   const size_t n = entries.size();

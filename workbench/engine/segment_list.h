@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbench/engine/large_buffer.h"
 #include "workbench/engine/span_table.h"
 
 namespace kav::engine {
@@ -17,6 +18,10 @@ namespace kav::engine {
 // unsigned bytes; a prefix comes before the longer entry. Negative, 0 or
 // positive like memcmp.
 int CompareSegments(std::string_view a, std::string_view b);
+
+// A file's segments, as the job cuts them: as many as a file of 16 MB has
+// take huge pages, fresh memory being slow to touch.
+using SegmentViews = std::vector<std::string_view, LargeAllocator<std::string_view>>;
 
 class ListView {
  public:
@@ -60,7 +65,7 @@ class SegmentList : public ListView {
   SegmentList() = default;
   // `entries`, all in `buffer`, in the order they will be inserted.
   // `breathe`, when given, is called every few milliseconds of the sorting.
-  SegmentList(std::string_view buffer, std::vector<std::string_view> entries,
+  SegmentList(std::string_view buffer, std::span<const std::string_view> entries,
               const std::function<void()>& breathe = {});
 
   int64_t size() const override { return count_; }
