@@ -55,8 +55,8 @@ SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split
   if (!split) return segments;
   // There are no more segments than split bytes: counting them first costs
   // less than growing the list and copying it.
-  segments.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(),
-                                                  static_cast<char>(*split))));
+  segments.reserve(static_cast<size_t>(
+      std::count(bytes.begin(), bytes.end(), static_cast<char>(*split))));
   const char* data = bytes.data();
   const char* end = data + bytes.size();
   const char* start = data;
