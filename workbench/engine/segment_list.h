@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/engine/large_buffer.h"
 #include "workbench/engine/span_table.h"
 
 namespace kav::engine {
@@ -18,10 +17,6 @@ namespace kav::engine {
 // unsigned bytes; a prefix comes before the longer entry. Negative, 0 or
 // positive like memcmp.
 int CompareSegments(std::string_view a, std::string_view b);
-
-// A file's segments, as the job cuts them: as many as a file of 16 MB has
-// take huge pages, fresh memory being slow to touch.
-using SegmentViews = std::vector<std::string_view, LargeAllocator<std::string_view>>;
 
 class ListView {
  public:
