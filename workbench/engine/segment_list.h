@@ -47,8 +47,8 @@ class PresentRanks {
   void AddToWord(size_t word, int32_t delta);
 
   std::vector<uint64_t> bits_;
-  std::vector<int32_t>
-      tree_;  // tree_[i]: present ranks in a range of words ending at i - 1
+  // tree_[i]: the present ranks of a range of words that ends with word i - 1
+  std::vector<int32_t> tree_;
 };
 
 // A list kept in sorted order, where an entry equal to entries already in it
