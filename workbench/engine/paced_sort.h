@@ -5,20 +5,22 @@
 
 #include <algorithm>
 #include <functional>
-#include <vector>
+#include <span>
 
 namespace kav::engine {
 
-template <typename T, typename Allocator, typename Less>
-void PacedSort(std::vector<T, Allocator>& items, Less less,
-               const std::function<void()>& breathe) {
-  constexpr size_t kSlice = size_t{1} << 15;
+// Sorting takes slices of this many items; a shorter range is sorted whole.
+inline constexpr size_t kPacedSlice = size_t{1} << 15;
+
+template <typename T, typename Less>
+void PacedSort(std::span<T> items, Less less, const std::function<void()>& breathe) {
   const size_t n = items.size();
-  for (size_t first = 0; first < n; first += kSlice) {
-    std::sort(items.begin() + first, items.begin() + std::min(n, first + kSlice), less);
+  for (size_t first = 0; first < n; first += kPacedSlice) {
+    std::sort(items.begin() + first, items.begin() + std::min(n, first + kPacedSlice),
+              less);
     if (breathe) breathe();
   }
-  for (size_t width = kSlice; width < n; width *= 2) {
+  for (size_t width = kPacedSlice; width < n; width *= 2) {
     for (size_t first = 0; first + width < n; first += 2 * width) {
       std::inplace_merge(items.begin() + first, items.begin() + first + width,
                          items.begin() + std::min(n, first + 2 * width), less);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "workbench/engine/large_buffer.h"
 #include "workbench/engine/paced_sort.h"
@@ -118,8 +119,16 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
     size_t first, last, offset;
   };
   std::vector<Run> pending;
-  constexpr size_t kReadsPerBreath = size_t{1} << 16;
-  size_t reads = 0;
+  // Breathes after about this many entries read or sorted.
+  constexpr size_t kWorkPerBreath = size_t{1} << 16;
+  size_t work = 0;
+  auto done_with = [&](size_t count) {
+    work += count;
+    if (work >= kWorkPerBreath && breathe) {
+      breathe();
+      work = 0;
+    }
+  };
   const size_t n = items.size();
   for (size_t done = 0; done < n;) {
     // One run of the first sort at a time; a run whose entries all go on
@@ -142,21 +151,20 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
         items[k].key2 = std::min(entry.size(), clamp);
         alike = alike && items[k].key == items[run.first].key &&
                 items[k].key2 == items[run.first].key2;
+        done_with(1);
       }
       // A run is in insertion order: copies of one entry need no sorting.
-      if (!alike) {
-        std::sort(items.begin() + static_cast<std::ptrdiff_t>(run.first),
-                  items.begin() + static_cast<std::ptrdiff_t>(run.last), ByKeysThenIndex);
+      const auto run_items = std::span(items).subspan(run.first, run.last - run.first);
+      if (!alike && run_items.size() > kPacedSlice) {
+        PacedSort(run_items, ByKeysThenIndex, breathe);
+      } else if (!alike) {
+        std::sort(run_items.begin(), run_items.end(), ByKeysThenIndex);
+        done_with(run_items.size());
       }
       for (size_t a = run.first, b; a < run.last; a = b) {
         b = TiedEnd(items, a, run.last);
         if (b - a > 1 && items[a].key2 == clamp)
           pending.push_back(Run{a, b, run.offset + 8});
-      }
-      reads += run.last - run.first;
-      if (reads >= kReadsPerBreath && breathe) {
-        breathe();
-        reads = 0;
       }
     }
     done = end;
@@ -165,7 +173,8 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
 
 }  // namespace
 
-SegmentList::SegmentList(std::string_view buffer, std::span<const std::string_view> entries,
+SegmentList::SegmentList(std::string_view buffer,
+                         std::span<const std::string_view> entries,
                          const std::function<void()>& breathe)
     : by_rank_(buffer.data()) {
   const size_t n = entries.size();
@@ -179,7 +188,7 @@ SegmentList::SegmentList(std::string_view buffer, std::span<const std::string_vi
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
   if (breathe) breathe();
-  PacedSort(items, ByKeysThenIndex, breathe);
+  PacedSort(std::span(items), ByKeysThenIndex, breathe);
   OrderRuns(items, entries, breathe);
   rank_of_.resize(n);
   for (size_t rank = 0; rank < n; ++rank) {
