@@ -110,6 +110,22 @@ std::vector<std::string> SplitList(const std::string& text) {
   return items;
 }
 
+bool TakeRunOption(const std::string& option, const std::string& value,
+                   RunOptions& options) {
+  if (option == "--sizes") {
+    options.sizes_mb.clear();
+    for (const auto& item : SplitList(value))
+      options.sizes_mb.push_back(std::stoul(item));
+  } else if (option == "--inputs") {
+    options.wanted = SplitList(value);
+  } else if (option == "--rounds") {
+    options.rounds = std::max(1, std::stoi(value));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::vector<Dataset> Datasets(const std::vector<std::string>& wanted) {
   const std::vector<Dataset> all = {
       {"generated text", '\n', TextOf},

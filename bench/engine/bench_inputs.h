@@ -24,6 +24,17 @@ std::vector<Dataset> Datasets(const std::vector<std::string>& wanted);
 // "a,b,c" as its items.
 std::vector<std::string> SplitList(const std::string& text);
 
+// The options both engine benchmarks take: --sizes 1,4 (MB), --inputs
+// WORD,... and --rounds N.
+struct RunOptions {
+  std::vector<size_t> sizes_mb;
+  std::vector<std::string> wanted;
+  int rounds;
+};
+// Takes `option value` into `options` when it is one of them.
+bool TakeRunOption(const std::string& option, const std::string& value,
+                   RunOptions& options);
+
 }  // namespace kav::bench
 
 #endif  // BENCH_ENGINE_BENCH_INPUTS_H_

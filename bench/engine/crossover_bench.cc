@@ -186,22 +186,13 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<size_t> sizes_mb = {1, 4, 16, 64};
-  std::vector<std::string> wanted;
+  kav::bench::RunOptions options{{1, 4, 16, 64}, {}, 3};
   std::string data_dir;
   std::string mode_name = "everything";
-  int rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--sizes") {
-      sizes_mb.clear();
-      for (const auto& item : kav::bench::SplitList(argv[i + 1]))
-        sizes_mb.push_back(std::stoul(item));
-    } else if (arg == "--inputs") {
-      wanted = kav::bench::SplitList(argv[i + 1]);
-    } else if (arg == "--rounds") {
-      rounds = std::max(1, std::stoi(argv[i + 1]));
-    } else if (arg == "--data") {
+    if (kav::bench::TakeRunOption(arg, argv[i + 1], options)) continue;
+    if (arg == "--data") {
       data_dir = argv[i + 1];
     } else if (arg == "--mode") {
       mode_name = argv[i + 1];
@@ -227,8 +218,8 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   std::printf("%-18s %4s %8s %8s %8s %8s %8s %8s %10s\n", "input", "MB", "job s",
               "floor s", "job/floor", "tool s", "peak/in", "ns/unit", "");
-  for (const kav::bench::Dataset& dataset : kav::bench::Datasets(wanted)) {
-    for (size_t mb : sizes_mb) {
+  for (const kav::bench::Dataset& dataset : kav::bench::Datasets(options.wanted)) {
+    for (size_t mb : options.sizes_mb) {
       const size_t size = mb << 20;
       {
         const std::string bytes1 = dataset.make(size, 1);
@@ -238,7 +229,7 @@ int main(int argc, char** argv) {
       }
       std::vector<EngineRun> jobs;
       std::vector<double> cat, cp, sort, floor, tool, peak;
-      for (int r = 0; r < rounds; ++r) {
+      for (int r = 0; r < options.rounds; ++r) {
         fs::remove(dest);
         jobs.push_back(RunEngine(*env, f1, f2, dest, dataset.split, mode));
         fs::remove(dest);
@@ -299,6 +290,7 @@ int main(int argc, char** argv) {
                 row.job.bytes_replaced, row.peak_mb);
   }
   // Time per (segment + replacement), largest size against 4 MB.
+  const std::vector<size_t>& sizes_mb = options.sizes_mb;
   const size_t largest = *std::max_element(sizes_mb.begin(), sizes_mb.end());
   if (largest > 4 && std::find(sizes_mb.begin(), sizes_mb.end(), 4) != sizes_mb.end()) {
     std::printf("\nns per (segment + replacement), %zu MB / 4 MB (target at most 1.2):\n",

@@ -88,28 +88,17 @@ Times Recombine(const ByteString& file1, unsigned char split, const Pairs& pairs
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<size_t> sizes_mb = {16};
-  std::vector<std::string> wanted;
-  int rounds = 5;
+  kav::bench::RunOptions options{{16}, {}, 5};
   for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string arg = argv[i];
-    if (arg == "--sizes") {
-      sizes_mb.clear();
-      for (const auto& item : kav::bench::SplitList(argv[i + 1]))
-        sizes_mb.push_back(std::stoul(item));
-    } else if (arg == "--inputs") {
-      wanted = kav::bench::SplitList(argv[i + 1]);
-    } else if (arg == "--rounds") {
-      rounds = std::max(1, std::stoi(argv[i + 1]));
-    } else {
-      std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+    if (!kav::bench::TakeRunOption(argv[i], argv[i + 1], options)) {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
     }
   }
   std::printf("%-18s %4s %5s %9s %12s %9s %9s %8s\n", "input", "MB", "cores", "pairs",
               "replacements", "index ms", "repl. ms", "ns/repl.");
-  for (const kav::bench::Dataset& dataset : kav::bench::Datasets(wanted)) {
-    for (const size_t mb : sizes_mb) {
+  for (const kav::bench::Dataset& dataset : kav::bench::Datasets(options.wanted)) {
+    for (const size_t mb : options.sizes_mb) {
       const size_t size = mb << 20;
       const std::string bytes1 = dataset.make(size, 1), bytes2 = dataset.make(size, 2);
       const ByteString file1(bytes1.data(), bytes1.size());
@@ -118,7 +107,8 @@ int main(int argc, char** argv) {
       for (const int cores : {1, 2}) {
         const size_t two_core_from =
             cores == 1 ? SIZE_MAX : kav::engine::JobTuning{}.two_core_from;
-        const Times t = Recombine(file1, dataset.split, pairs, two_core_from, rounds);
+        const Times t =
+            Recombine(file1, dataset.split, pairs, two_core_from, options.rounds);
         std::printf("%-18s %4zu %5d %9zu %12zu %9.1f %9.1f %8.0f\n", dataset.name.c_str(),
                     mb, cores, pairs.segments.size(), t.replacements, t.index_ms,
                     t.replace_ms,
