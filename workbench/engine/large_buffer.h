@@ -19,10 +19,25 @@
 
 namespace kav::engine {
 
+inline constexpr size_t kHugePage = size_t{2} << 20;
+
+// `bytes` rounded up to whole huge pages.
+inline size_t HugePagesFor(size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+#ifndef _WIN32
+// Asks for huge pages under a buffer that starts on a huge page, for those
+// it fills: a string's terminator past a 16 MB buffer must not cost a huge
+// page of its own. A hint the system may ignore.
+inline void AdviseHugePages(void* start, size_t bytes) {
+  ::madvise(start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+}
+#endif
+
 template <typename T>
 struct LargeAllocator {
   using value_type = T;
-  static constexpr size_t kHugePage = size_t{2} << 20;
 
   LargeAllocator() = default;
   template <typename U>
@@ -31,7 +46,7 @@ struct LargeAllocator {
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t rounded = HugePagesFor(bytes);
 #ifdef _WIN32
     // Large pages need a privilege on Windows: aligned memory, small pages.
     void* p = ::_aligned_malloc(rounded, kHugePage);
@@ -40,9 +55,7 @@ struct LargeAllocator {
 #endif
     if (p == nullptr) throw std::bad_alloc();
 #ifndef _WIN32
-    // A hint, and only for the huge pages the buffer fills: a string's
-    // terminator past a 16 MB buffer must not cost a huge page of its own.
-    ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    AdviseHugePages(p, bytes);
 #endif
     return static_cast<T*>(p);
   }
@@ -88,10 +101,9 @@ using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocato
 // a few places costs only those pages.
 inline void* AllocateZeroed(size_t bytes) {
 #if KAV_MAP_LARGE_TABLES
-  constexpr size_t kHugePage = LargeAllocator<char>::kHugePage;
   if (bytes >= kHugePage) {
     // Mapped with a huge page to spare, then trimmed to a boundary.
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t rounded = HugePagesFor(bytes);
     void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -100,7 +112,7 @@ inline void* AllocateZeroed(size_t bytes) {
         (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
     if (skip > 0) ::munmap(start, skip);
     ::munmap(start + skip + rounded, kHugePage - skip);
-    ::madvise(start + skip, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    AdviseHugePages(start + skip, bytes);
     return start + skip;
   }
 #endif
@@ -112,9 +124,8 @@ inline void* AllocateZeroed(size_t bytes) {
 inline void FreeZeroed(void* p, size_t bytes) {
   if (p == nullptr) return;
 #if KAV_MAP_LARGE_TABLES
-  constexpr size_t kHugePage = LargeAllocator<char>::kHugePage;
   if (bytes >= kHugePage) {
-    ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    ::munmap(p, HugePagesFor(bytes));
     return;
   }
 #else

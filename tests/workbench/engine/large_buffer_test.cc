@@ -8,8 +8,6 @@
 namespace kav::engine {
 namespace {
 
-constexpr size_t kHugePage = LargeAllocator<char>::kHugePage;
-
 // Sizes on both sides of the one where tables get mappings of their own.
 TEST(ZeroedArrayTest, ZeroedAndWholeOnBothSidesOfTheHugePage) {
   for (const size_t bytes :
