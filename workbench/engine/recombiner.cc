@@ -167,7 +167,7 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
   // Each pair's segment is hashed first, on two cores when there is much of
   // it; the patterns are then added in pair order, with each look-up
   // fetched a few pairs ahead.
-  std::vector<uint64_t> hashes(segments_.size());
+  ZeroedArray<uint64_t> hashes(segments_.size());
   size_t total_bytes = 0;
   for (size_t k = 0; k < segments_.size(); ++k) total_bytes += segments_[k].size();
   size_t middle_pair = segments_.size();
@@ -190,7 +190,7 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
   if (two_cores) suffixes_.Merge(second_suffixes);
   second_suffixes = KeyFilter();
 
-  pattern_of_pair_.reserve(segments_.size());
+  pattern_of_pair_ = ZeroedArray<uint32_t>(segments_.size());
   patterns_.reserve(segments_.size());
   constexpr size_t kAhead = 8;
   for (uint32_t k = 0; k < segments_.size() && !brute_force_; ++k) {
@@ -198,12 +198,11 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
       by_hash_.Prefetch(static_cast<uint32_t>(segments_[k + kAhead].size()),
                         hashes[k + kAhead]);
     }
-    pattern_of_pair_.push_back(AddPattern(k, hashes[k]));
-    patterns_[pattern_of_pair_.back()].last_use = k;
+    pattern_of_pair_[k] = AddPattern(k, hashes[k]);
+    patterns_[pattern_of_pair_[k]].last_use = k;
     if (k % 8192 == 8191 && breathe) breathe();
   }
-  std::vector<uint64_t>().swap(hashes);
-  patterns_.shrink_to_fit();  // equal segments share a pattern
+  hashes = ZeroedArray<uint64_t>();
   if (breathe) breathe();
 }
 
@@ -315,7 +314,7 @@ void Recombiner::OnTwoCores(const std::function<void(const std::function<void()>
   worker.get();
 }
 
-void Recombiner::HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes,
+void Recombiner::HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& hashes,
                               KeyFilter& suffixes,
                               const std::function<void()>& breathe) const {
   size_t since_breath = 0;

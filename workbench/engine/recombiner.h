@@ -60,7 +60,7 @@ class Recombiner {
                          const std::function<void()>& breathe);
   // The hashes of pairs [from, to)'s segments, whose suffixes of 4, 8, 16
   // ... bytes go to `suffixes`.
-  void HashSegments(size_t from, size_t to, std::vector<uint64_t>& hashes,
+  void HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& hashes,
                     KeyFilter& suffixes, const std::function<void()>& breathe) const;
   // Fills the pattern tables from the pairs' segments.
   void AddPatterns(size_t two_core_from, const std::function<void()>& breathe);
@@ -136,8 +136,8 @@ class Recombiner {
   PartnerWalk partner_walk_;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
 
-  std::vector<Pattern> patterns_;
-  std::vector<uint32_t> pattern_of_pair_;
+  std::vector<Pattern, LargeAllocator<Pattern>> patterns_;
+  ZeroedArray<uint32_t> pattern_of_pair_;
   std::vector<std::vector<int64_t>> heaps_;
   std::vector<uint32_t> heap_owners_;  // the pattern of each heap
   TextPositions first_starts_;
