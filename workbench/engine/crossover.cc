@@ -262,7 +262,8 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     const size_t count2 = s.seg_list2.entry_count();
     LengthQueues by_length(count2,
                            [&](size_t rank) { return s.seg_list2.AtRank(rank).size(); });
-    // Pair k is (linkage1[k], linkage2[k]).
+    // Pair k is (linkage1[k], linkage2[k]). Room for the most pairs there
+    // can be: what goes unused is never touched.
     s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
     s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
     // The segments lie all over their files: what the linking of the
@@ -297,8 +298,6 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
         observer.Yield();
       }
     }
-    s.linkage1.ShrinkToFit();
-    s.linkage2.ShrinkToFit();
   }
 
   // Step 8: the result text starts as a copy of file 1.

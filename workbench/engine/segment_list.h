@@ -119,7 +119,6 @@ class AppendList : public ListView {
   // Empties the list for entries that will lie in `buffer`.
   void Clear(std::string_view buffer = {}) { entries_ = SpanTable(buffer.data()); }
   void Reserve(size_t count) { entries_.reserve(count); }
-  void ShrinkToFit() { entries_.shrink_to_fit(); }
   const SpanTable& entries() const { return entries_; }
 
  private:

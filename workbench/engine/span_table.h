@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "workbench/engine/large_buffer.h"
+
 namespace kav::engine {
 
 class SpanTable {
@@ -21,7 +23,6 @@ class SpanTable {
   bool empty() const { return packed_.empty(); }
   const char* base() const { return base_; }
   void reserve(size_t count) { packed_.reserve(count); }
-  void shrink_to_fit() { packed_.shrink_to_fit(); }
   void clear() {
     packed_.clear();
     long_sizes_.clear();
@@ -62,7 +63,8 @@ class SpanTable {
   }
 
   const char* base_ = nullptr;
-  std::vector<uint64_t> packed_;
+  // On huge pages: room reserved and never used is never touched.
+  std::vector<uint64_t, LargeAllocator<uint64_t>> packed_;
   std::unordered_map<size_t, uint64_t> long_sizes_;  // by index
 };
 
