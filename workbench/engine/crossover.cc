@@ -49,10 +49,9 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer)
 
 }  // namespace
 
-std::vector<std::string_view> Segments(std::string_view bytes,
-                                       std::optional<unsigned char> split,
-                                       const std::function<void()>& breathe) {
-  std::vector<std::string_view> segments;
+SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split,
+                      const std::function<void()>& breathe) {
+  SegmentViews segments;
   if (!split) return segments;
   // There are no more segments than split bytes: counting them first costs
   // less than growing the list and copying it.
@@ -224,10 +223,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       return SegmentList(s.file2, Segments(s.file2, split, {}));
     });
   }
-  std::vector<std::string_view> segments1 = Segments(s.file1, split, breathe);
+  SegmentViews segments1 = Segments(s.file1, split, breathe);
   observer.PhaseStarted(JobPhase::kSorting);
   s.seg_list1 = SegmentList(s.file1, segments1, breathe);
-  std::vector<std::string_view>().swap(segments1);
+  SegmentViews().swap(segments1);
   list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
   s.seg_list1.Complete();
 

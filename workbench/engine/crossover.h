@@ -41,12 +41,14 @@ struct JobTuning {
 // Which byte the split code picks: none for a fraction or a value outside 0-255.
 std::optional<unsigned char> SplitByte(double split_code);
 
+// Views of a file's segments, on huge pages: a large file has millions.
+using SegmentViews = std::vector<std::string_view, LargeAllocator<std::string_view>>;
+
 // The segments of `bytes`, in file order: each ends with the split byte and
 // is at least two bytes long; the bytes after the last one belong to none.
 // `breathe`, when given, is called every 65,536 segments.
-std::vector<std::string_view> Segments(std::string_view bytes,
-                                       std::optional<unsigned char> split,
-                                       const std::function<void()>& breathe = {});
+SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split,
+                      const std::function<void()>& breathe = {});
 
 // A source opened for reading.
 class ByteSource {

@@ -1,12 +1,11 @@
-// Byte strings for whole files. Buffers of 2 MB and more ask the kernel for
-// huge pages: a 16 MB file then costs 8 page faults instead of 4,096, which
-// on a virtual machine is most of the time of reading it.
+// Memory for whole files and the job's large tables. Buffers of 2 MB and
+// more are mapped on their own and ask the kernel for huge pages: a 16 MB
+// file then costs 8 page faults instead of 4,096, which on a virtual machine
+// is most of the time of reading it.
 #ifndef WORKBENCH_ENGINE_LARGE_BUFFER_H_
 #define WORKBENCH_ENGINE_LARGE_BUFFER_H_
 
-#ifdef _WIN32
-#include <malloc.h>
-#else
+#ifndef _WIN32
 #include <sys/mman.h>
 #endif
 
@@ -34,49 +33,6 @@ inline void AdviseHugePages(void* start, size_t bytes) {
   ::madvise(start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
 }
 #endif
-
-template <typename T>
-struct LargeAllocator {
-  using value_type = T;
-
-  LargeAllocator() = default;
-  template <typename U>
-  LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
-
-  T* allocate(size_t n) {
-    const size_t bytes = n * sizeof(T);
-    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
-    const size_t rounded = HugePagesFor(bytes);
-#ifdef _WIN32
-    // Large pages need a privilege on Windows: aligned memory, small pages.
-    void* p = ::_aligned_malloc(rounded, kHugePage);
-#else
-    void* p = std::aligned_alloc(kHugePage, rounded);
-#endif
-    if (p == nullptr) throw std::bad_alloc();
-#ifndef _WIN32
-    AdviseHugePages(p, bytes);
-#endif
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t n) {
-    if (n * sizeof(T) < kHugePage) {
-      ::operator delete(p);
-    } else {
-#ifdef _WIN32
-      ::_aligned_free(p);
-#else
-      std::free(p);
-#endif
-    }
-  }
-  template <typename U>
-  bool operator==(const LargeAllocator<U>&) const {
-    return true;
-  }
-};
-
-using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
 // Under AddressSanitizer every table comes from calloc, where an overrun is
 // caught; a mapping of its own would hide it.
@@ -165,6 +121,38 @@ class ZeroedArray {
   T* items_ = nullptr;
   size_t size_ = 0;
 };
+
+// Buffers of a huge page and more are mappings of their own: freeing one
+// gives its memory back at once, and the heap's own pages never take the
+// huge-page hint.
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
+
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
+    return static_cast<T*>(AllocateZeroed(bytes));
+  }
+  void deallocate(T* p, size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHugePage) {
+      ::operator delete(p);
+    } else {
+      FreeZeroed(p, bytes);
+    }
+  }
+  template <typename U>
+  bool operator==(const LargeAllocator<U>&) const {
+    return true;
+  }
+};
+
+using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
 }  // namespace kav::engine
 
