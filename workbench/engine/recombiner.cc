@@ -274,55 +274,44 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   }
   // A counting sort by pattern keeps each pattern's starts in text order:
   // its group holds the first half's, then the second half's. Each half is
-  // counted and placed on a core of its own, the first half's counts and
-  // places kept in the patterns' `end`, the second's in a table. The groups
-  // are laid out in the order their patterns first occur: filling them in
-  // text order then touches the array from its front to its back, while the
-  // candidates' blocks are freed as fast.
+  // counted and placed by a core of its own, the first in the patterns'
+  // `end`, the second in their `heap`, which no heap uses yet. The first
+  // half's groups are laid out in the order their patterns first occur:
+  // filling them in text order then touches the array from its front to its
+  // back, while the candidates' blocks are freed as fast.
   const bool two_cores = second_half.size() > 0;
-  ZeroedArray<uint32_t> second_counts(two_cores ? patterns_.size() : 0);
-  std::vector<uint32_t> first_seen, second_seen;
+  std::vector<uint32_t> by_first_start;
   auto fetch_pattern = [this](uint32_t id) { __builtin_prefetch(&patterns_[id]); };
-  auto fetch_count = [&second_counts](uint32_t id) {
-    __builtin_prefetch(&second_counts[id]);
-  };
   OnTwoCores(
       [&](const std::function<void()>& pause) {
         first_half.ForEach(
             [&](uint32_t id, int64_t) {
-              if (patterns_[id].end++ == 0) first_seen.push_back(id);
+              if (patterns_[id].end++ == 0) by_first_start.push_back(id);
             },
             fetch_pattern, pause);
       },
       [&] {
-        second_half.ForEach(
-            [&](uint32_t id, int64_t) {
-              if (second_counts[id]++ == 0) second_seen.push_back(id);
-            },
-            fetch_count, {});
+        second_half.ForEach([&](uint32_t id, int64_t) { ++patterns_[id].heap; },
+                            fetch_pattern, {});
       },
       two_cores, breathe);
-  // The patterns that first occur in the second half, in that order.
-  std::vector<uint32_t> second_only;
-  for (const uint32_t id : second_seen) {
-    if (patterns_[id].end == 0) second_only.push_back(id);
-  }
   uint32_t offset = 0;
-  auto place = [&](uint32_t id) {
-    Pattern& pattern = patterns_[id];
+  auto place = [&](Pattern& pattern) {
     const uint32_t first_count = pattern.end;
     pattern.next = pattern.end = offset;
     offset += first_count;
-    if (two_cores) {
-      const uint32_t second_count = second_counts[id];
-      second_counts[id] = offset;
-      offset += second_count;
-    }
+    const uint32_t second_count = pattern.heap;
+    pattern.heap = offset;
+    offset += second_count;
   };
-  for (const uint32_t id : first_seen) place(id);
-  for (const uint32_t id : second_only) place(id);
-  std::vector<uint32_t>().swap(first_seen);
-  std::vector<uint32_t>().swap(second_only);
+  // Patterns only the second half holds go first, then the others.
+  if (two_cores) {
+    for (Pattern& pattern : patterns_) {
+      if (pattern.end == 0 && pattern.heap != 0) place(pattern);
+    }
+  }
+  for (const uint32_t id : by_first_start) place(patterns_[id]);
+  std::vector<uint32_t>().swap(by_first_start);
   first_starts_ = TextPositions(total, text_.size());
   OnTwoCores(
       [&](const std::function<void()>& pause) {
@@ -334,12 +323,18 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
       },
       [&] {
         second_half.Drain(
-            [&](uint32_t id, int64_t start) { first_starts_.Set(second_counts[id]++, start); },
-            fetch_count, {});
+            [this](uint32_t id, int64_t start) {
+              first_starts_.Set(patterns_[id].heap++, start);
+            },
+            fetch_pattern, {});
       },
       two_cores, breathe);
-  // A group with starts in the second half ends where they end.
-  for (const uint32_t id : second_seen) patterns_[id].end = second_counts[id];
+  // The second half's place has stopped at each group's end, whether it
+  // filled any of it or not.
+  for (Pattern& pattern : patterns_) {
+    if (pattern.heap != 0) pattern.end = pattern.heap;
+    pattern.heap = 0;
+  }
 }
 
 void Recombiner::OnTwoCores(const std::function<void(const std::function<void()>&)>& here,
