@@ -50,42 +50,66 @@ inline void AdviseHugePages(void* start, size_t bytes) {
 #define KAV_MAP_LARGE_TABLES 0
 #endif
 
-// Zeroed memory for the index's tables. A table of 2 MB or more is mapped
-// on its own, on huge pages where the system gives them: its look-ups land
-// all over it, and on small pages most of them would also miss the TLB.
-// Fresh pages cost nothing until written either way, so a table written in
-// a few places costs only those pages.
-inline void* AllocateZeroed(size_t bytes) {
+// Buffers from this size on are mappings of their own.
+inline constexpr size_t kMapFrom = size_t{256} << 10;
+inline constexpr size_t kSmallPage = size_t{4} << 10;
+
 #if KAV_MAP_LARGE_TABLES
-  if (bytes >= kHugePage) {
-    // Mapped with a huge page to spare, then trimmed to a boundary.
+// `rounded` bytes, a multiple of kHugePage, mapped on a huge-page boundary:
+// mapped with a huge page to spare, then trimmed.
+inline char* MapOnHugePages(size_t rounded) {
+  void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* start = static_cast<char*>(mapped);
+  const size_t skip = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  if (skip > 0) ::munmap(start, skip);
+  ::munmap(start + skip + rounded, kHugePage - skip);
+  return start + skip;
+}
+#endif
+
+// Zeroed memory of `bytes`. From kMapFrom on it is a mapping of its own, on
+// huge pages where the system gives them: a table's look-ups land all over
+// it, and on small pages most of them would also miss the TLB; and on a
+// virtual machine each small page's fault costs about as much as clearing a
+// whole huge page. When the caller will fill it `whole`, its last huge page
+// is taken at once and the part past the buffer given back: one fault, and
+// no memory held past the buffer's last small page. Otherwise that last
+// part keeps small pages, which cost nothing until written.
+inline void* AllocateZeroed(size_t bytes, bool whole = true) {
+#if KAV_MAP_LARGE_TABLES
+  if (bytes >= (whole ? kMapFrom : kHugePage)) {
     const size_t rounded = HugePagesFor(bytes);
-    void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    char* start = static_cast<char*>(mapped);
-    const size_t skip =
-        (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
-    if (skip > 0) ::munmap(start, skip);
-    ::munmap(start + skip + rounded, kHugePage - skip);
-    AdviseHugePages(start + skip, bytes);
-    return start + skip;
+    char* start = MapOnHugePages(rounded);
+    const size_t used = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+    if (whole && used < rounded) {
+      ::madvise(start, rounded, MADV_HUGEPAGE);
+      start[rounded - kHugePage] = 0;
+      ::madvise(start + used, rounded - used, MADV_DONTNEED);
+    } else {
+      AdviseHugePages(start, bytes);
+    }
+    return start;
   }
+#else
+  static_cast<void>(whole);
 #endif
   void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
 
-inline void FreeZeroed(void* p, size_t bytes) {
+inline void FreeZeroed(void* p, size_t bytes, bool whole = true) {
   if (p == nullptr) return;
 #if KAV_MAP_LARGE_TABLES
-  if (bytes >= kHugePage) {
+  if (bytes >= (whole ? kMapFrom : kHugePage)) {
     ::munmap(p, HugePagesFor(bytes));
     return;
   }
 #else
   static_cast<void>(bytes);
+  static_cast<void>(whole);
 #endif
   std::free(p);
 }
@@ -114,6 +138,8 @@ class ZeroedArray {
   ~ZeroedArray() { FreeZeroed(items_, size_ * sizeof(T)); }
 
   size_t size() const { return size_; }
+  T* data() { return items_; }
+  const T* data() const { return items_; }
   T& operator[](size_t i) { return items_[i]; }
   const T& operator[](size_t i) const { return items_[i]; }
 
@@ -124,7 +150,8 @@ class ZeroedArray {
 
 // Buffers of a huge page and more are mappings of their own: freeing one
 // gives its memory back at once, and the heap's own pages never take the
-// huge-page hint.
+// huge-page hint. A vector may reserve more than it fills, so the part past
+// its last whole huge page keeps small pages.
 template <typename T>
 struct LargeAllocator {
   using value_type = T;
@@ -136,14 +163,14 @@ struct LargeAllocator {
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
-    return static_cast<T*>(AllocateZeroed(bytes));
+    return static_cast<T*>(AllocateZeroed(bytes, false));
   }
   void deallocate(T* p, size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kHugePage) {
       ::operator delete(p);
     } else {
-      FreeZeroed(p, bytes);
+      FreeZeroed(p, bytes, false);
     }
   }
   template <typename U>

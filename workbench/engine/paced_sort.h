@@ -55,19 +55,12 @@ void PacedSort(std::span<T> items, Less less, const std::function<void()>& breat
   if (n <= kPacedSlice) return;
   // One spare buffer for every merge, as long as the shorter run of the
   // last: fresh memory for each merge would cost its page faults again.
-  struct Spare {
-    explicit Spare(size_t count) : size(count), items(LargeAllocator<T>().allocate(count)) {}
-    Spare(const Spare&) = delete;
-    Spare& operator=(const Spare&) = delete;
-    ~Spare() { LargeAllocator<T>().deallocate(items, size); }
-    const size_t size;
-    T* const items;
-  } spare(n / 2);
+  ZeroedArray<T> spare(n / 2);
   T* const data = items.data();
   for (size_t width = kPacedSlice; width < n; width *= 2) {
     for (size_t first = 0; first + width < n; first += 2 * width) {
       paced_sort_detail::MergeRuns(data + first, data + first + width,
-                                   data + std::min(n, first + 2 * width), spare.items,
+                                   data + std::min(n, first + 2 * width), spare.data(),
                                    less);
       if (breathe) breathe();
     }

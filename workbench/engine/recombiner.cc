@@ -64,8 +64,8 @@ class alignas(64) Recombiner::FoundList {
   explicit FoundList(size_t text_size) : wide_(text_size > UINT32_MAX) {}
   void Add(uint32_t id, int64_t start) {
     if (used_ == kBlock) {
-      blocks_.emplace_back(new Entry[kBlock]);
-      if (wide_) highs_.emplace_back(new uint32_t[kBlock]);
+      blocks_.emplace_back(kBlock);
+      if (wide_) highs_.emplace_back(kBlock);
       used_ = 0;
     }
     const auto position = static_cast<uint64_t>(start);
@@ -91,8 +91,8 @@ class alignas(64) Recombiner::FoundList {
   void Drain(OnEach on_each, Ahead ahead, const std::function<void()>& breathe) {
     for (size_t b = 0; b < blocks_.size(); ++b) {
       Visit(b, on_each, ahead);
-      blocks_[b].reset();
-      if (wide_) highs_[b].reset();
+      blocks_[b] = ZeroedArray<Entry>();
+      if (wide_) highs_[b] = ZeroedArray<uint32_t>();
       if (breathe) breathe();
     }
     blocks_.clear();
@@ -117,12 +117,11 @@ class alignas(64) Recombiner::FoundList {
     }
   }
 
-  // 256 KB: large enough that the allocator takes it from the system and
-  // gives it back when freed.
+  // 256 KB: large enough to be a mapping of its own, given back when freed.
   static constexpr size_t kBlock = size_t{1} << 15;
   const bool wide_;
-  std::vector<std::unique_ptr<Entry[]>> blocks_;
-  std::vector<std::unique_ptr<uint32_t[]>> highs_;
+  std::vector<ZeroedArray<Entry>> blocks_;
+  std::vector<ZeroedArray<uint32_t>> highs_;
   size_t used_ = kBlock;
   size_t size_ = 0;
 };
@@ -151,7 +150,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
   powers_[0] = 1;
   for (size_t i = 1; i < powers_.size(); ++i) powers_[i] = MulMod(powers_[i - 1], base_);
-  for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < kShortLengths; ++i) {
     short_patterns_[i].Reset(size_t{1} << (8 * (i + 1)));
   }
 
@@ -393,7 +392,7 @@ uint32_t Recombiner::AddPattern(uint32_t k, uint64_t hash) {
     return found;
   }
   patterns_.push_back(Pattern{k, k});
-  if (length <= 4) {
+  if (length <= kShortLengths + 1) {
     uint32_t key = 0;
     for (uint32_t i = 0; i + 1 < length; ++i) {
       key = key << 8 | static_cast<unsigned char>(bytes[i]);
@@ -431,7 +430,7 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
     const auto c = static_cast<unsigned char>(data[i]);
     const uint64_t power = PowerAt(powers_, base_, length - 1, walk.beyond);
     walk.hash = AddMod(MulMod(c, power), walk.hash);
-    if (length <= 4) {
+    if (length <= kShortLengths + 1) {
       walk.key |= uint32_t{c} << (8 * (length - 2));
       if (short_patterns_[length - 2].Has(walk.key)) on_key(length, walk.hash);
     } else if (ends_.MayHold(length, walk.hash)) {

@@ -75,7 +75,7 @@ class Recombiner {
   struct Walk {
     uint64_t hash = 0;
     uint64_t beyond = 0;
-    uint32_t key = 0;     // the bytes before the split byte, while length <= 4
+    uint32_t key = 0;     // the bytes before the split byte, while length <= 3
     uint32_t length = 1;  // the split byte alone
     bool open = true;
   };
@@ -148,9 +148,12 @@ class Recombiner {
   KeyFilter ends_;
   KeyFilter suffixes_;
   size_t suffix_keys_ = 0;  // the suffixes' keys at most; equal ones share
-  // Patterns of 2, 3 and 4 bytes by the bytes before their last: most split
-  // bytes end no such pattern, and a bit answers that without a lookup.
-  KeyBits short_patterns_[3];
+  // Patterns of 2 and 3 bytes by the bytes before their last: most split
+  // bytes end no such pattern, and a bit answers that without a lookup. Four
+  // bytes would take a table of 2 MB, as large as the filter and as slow to
+  // ask, so longer patterns go to the filter.
+  static constexpr size_t kShortLengths = 2;
+  KeyBits short_patterns_[kShortLengths];
   uint64_t base_;
   std::vector<uint64_t> powers_;
   size_t max_length_ = 0;

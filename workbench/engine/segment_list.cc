@@ -94,7 +94,7 @@ bool ByKeysThenIndex(const SortItem& x, const SortItem& y) {
 }
 
 // Fresh memory is slow to touch: a large list of items takes huge pages.
-using SortItems = std::vector<SortItem, LargeAllocator<SortItem>>;
+using SortItems = ZeroedArray<SortItem>;
 
 // The end of the run of items from `first` on whose keys equal its keys.
 size_t TiedEnd(const SortItems& items, size_t first, size_t last) {
@@ -154,7 +154,7 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
         done_with(1);
       }
       // A run is in insertion order: copies of one entry need no sorting.
-      const auto run_items = std::span(items).subspan(run.first, run.last - run.first);
+      const auto run_items = std::span(items.data() + run.first, run.last - run.first);
       if (!alike && run_items.size() > kPacedSlice) {
         PacedSort(run_items, ByKeysThenIndex, breathe);
       } else if (!alike) {
@@ -188,13 +188,13 @@ SegmentList::SegmentList(std::string_view buffer,
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
   if (breathe) breathe();
-  PacedSort(std::span(items), ByKeysThenIndex, breathe);
+  PacedSort(std::span(items.data(), n), ByKeysThenIndex, breathe);
   OrderRuns(items, entries, breathe);
-  rank_of_.resize(n);
+  rank_of_ = ZeroedArray<uint32_t>(n);
   for (size_t rank = 0; rank < n; ++rank) {
     rank_of_[items[rank].index] = static_cast<uint32_t>(rank);
   }
-  SortItems().swap(items);
+  items = SortItems();
   by_rank_.resize(n);
   for (size_t i = 0; i < n; ++i) by_rank_.Set(rank_of_[i], entries[i]);
   present_.Reset(n);
@@ -272,7 +272,7 @@ int64_t SegmentList::PositionOf(size_t index) const {
   return present_.CountBefore(rank_of_[index]);
 }
 
-void SegmentList::Complete() { std::vector<uint32_t>().swap(rank_of_); }
+void SegmentList::Complete() { rank_of_ = ZeroedArray<uint32_t>(); }
 
 void SegmentList::Clear() {
   present_.Reset(by_rank_.size());

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbench/engine/large_buffer.h"
 #include "workbench/engine/span_table.h"
 
 namespace kav::engine {
@@ -99,7 +100,7 @@ class SegmentList : public ListView {
 
  private:
   SpanTable by_rank_;              // entries in final sorted order
-  std::vector<uint32_t> rank_of_;  // insertion index -> rank
+  ZeroedArray<uint32_t> rank_of_;  // insertion index -> rank
   PresentRanks present_;
   int64_t count_ = 0;
 };

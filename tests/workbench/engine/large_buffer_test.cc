@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace kav::engine {
 namespace {
 
-// Sizes on both sides of the one where tables get mappings of their own.
+// Sizes on both sides of the one where tables get mappings of their own,
+// and of a huge page, with last parts that keep small pages or take one.
 TEST(ZeroedArrayTest, ZeroedAndWholeOnBothSidesOfTheHugePage) {
   for (const size_t bytes :
-       {size_t{8}, kHugePage - 8, kHugePage, kHugePage + 8, 3 * kHugePage + 4096 + 8}) {
+       {size_t{8}, kMapFrom - 8, kMapFrom, kMapFrom + 8, kHugePage - 8, kHugePage,
+        kHugePage + 8, 3 * kHugePage + 4096 + 8, 2 * kHugePage + kHugePage / 2}) {
     SCOPED_TRACE(bytes);
     ZeroedArray<uint64_t> table(bytes / 8);
     ASSERT_EQ(table.size(), bytes / 8);
@@ -19,17 +22,30 @@ TEST(ZeroedArrayTest, ZeroedAndWholeOnBothSidesOfTheHugePage) {
     for (size_t i = 0; i < table.size(); i += 509) sum += table[i];
     sum += table[table.size() - 1];
     EXPECT_EQ(sum, 0u);
-    // Every page of it can be written, the last element too.
-    for (size_t i = 0; i < table.size(); i += 512) table[i] = i + 1;
-    EXPECT_EQ(table[0], 1u);
-    table[table.size() - 1] = 7;
-    EXPECT_EQ(table[table.size() - 1], 7u);
+    // Every element of it holds what is written, up to the last.
+    for (size_t i = 0; i < table.size(); ++i) table[i] = i * 3 + 1;
+    bool all_held = true;
+    for (size_t i = 0; i < table.size(); ++i) all_held = all_held && table[i] == i * 3 + 1;
+    EXPECT_TRUE(all_held);
 #if KAV_MAP_LARGE_TABLES
-    if (bytes >= kHugePage) {
+    if (bytes >= kMapFrom) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(&table[0]) % kHugePage, 0u);
     }
 #endif
   }
+}
+
+// Vectors take mappings of their own only from a huge page on, and keep
+// what they hold as they grow past it.
+TEST(LargeAllocatorTest, VectorsGrowAcrossTheSizesWhereMemoryIsMapped) {
+  std::vector<uint64_t, LargeAllocator<uint64_t>> items;
+  for (uint64_t i = 0; i < 3 * kHugePage / 8 + 5; ++i) items.push_back(i ^ 0x5a5a);
+  bool all_held = true;
+  for (uint64_t i = 0; i < items.size(); ++i) all_held = all_held && items[i] == (i ^ 0x5a5a);
+  EXPECT_TRUE(all_held);
+  items.resize(kMapFrom / 8);
+  items.shrink_to_fit();
+  EXPECT_EQ(items[kMapFrom / 8 - 1], (kMapFrom / 8 - 1) ^ 0x5a5a);
 }
 
 TEST(ZeroedArrayTest, MovesHandOverTheElements) {
