@@ -66,6 +66,11 @@ class KeyFilter {
   }
   // Adds the keys of `other`, which was Reset for as many keys.
   void Merge(const KeyFilter& other);
+  // Asks for the word of a key to be fetched: an Add or MayHold soon after
+  // will not wait for it.
+  void Prefetch(uint32_t length, uint64_t hash) const {
+    __builtin_prefetch(&words_[WordOf(Mix(length, hash))]);
+  }
   bool MayHold(uint32_t length, uint64_t hash) const {
     const uint64_t key = Mix(length, hash);
     const uint64_t bits = Bits(key);

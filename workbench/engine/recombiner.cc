@@ -194,8 +194,9 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
   constexpr size_t kAhead = 8;
   for (uint32_t k = 0; k < segments_.size() && !brute_force_; ++k) {
     if (k + kAhead < segments_.size()) {
-      by_hash_.Prefetch(static_cast<uint32_t>(segments_[k + kAhead].size()),
-                        hashes[k + kAhead]);
+      const auto length = static_cast<uint32_t>(segments_[k + kAhead].size());
+      by_hash_.Prefetch(length, hashes[k + kAhead]);
+      ends_.Prefetch(length, hashes[k + kAhead]);
     }
     pattern_of_pair_[k] = AddPattern(k, hashes[k]);
     patterns_[pattern_of_pair_[k]].last_use = k;
@@ -530,6 +531,8 @@ void Recombiner::Replace(size_t k, int64_t position) {
   if (memo.pair != k) {
     memo.pair = k;
     memo.found.clear();
+    memo.split_step_known = false;
+    memo.split_step.clear();
     memo.walk = StartWalk();
     memo.walk.open =
         !partner.empty() && static_cast<unsigned char>(partner.back()) == split_;
@@ -541,7 +544,18 @@ void Recombiner::Replace(size_t k, int64_t position) {
   }
   const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
   for (const auto& [id, length] : memo.found) Push(id, end + 1 - length);
-  if (memo.walk.open) {
+  if (memo.walk.open && position > 0 &&
+      static_cast<unsigned char>(text_[position - 1]) == split_) {
+    if (!memo.split_step_known) {
+      memo.split_step_known = true;
+      Walk walk = memo.walk;
+      const char split = static_cast<char>(split_);
+      WalkBack(&split, 0, walk, LookUp([&](uint32_t id, uint32_t length) {
+                 if (patterns_[id].last_use >= k) memo.split_step.emplace_back(id, length);
+               }));
+    }
+    for (const auto& [id, length] : memo.split_step) Push(id, end + 1 - length);
+  } else if (memo.walk.open) {
     Walk walk = memo.walk;
     WalkBack(text_.data(), position - 1, walk,
              LookUp([&](uint32_t id, uint32_t length) { Push(id, end + 1 - length); }));

@@ -128,10 +128,14 @@ class Recombiner {
   size_t current_pair_ = 0;
   // What a walk back over the current pair's partner alone finds: the same
   // for each of its replacements. Patterns no later pair needs are left out.
+  // And what the walk's next step finds when it is over a split byte, as
+  // it is where the text held a whole segment: that step is the last.
   struct PartnerWalk {
     size_t pair = SIZE_MAX;
     Walk walk;
     std::vector<std::pair<uint32_t, uint32_t>> found;  // (pattern, length)
+    bool split_step_known = false;
+    std::vector<std::pair<uint32_t, uint32_t>> split_step;
   };
   PartnerWalk partner_walk_;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
