@@ -62,7 +62,8 @@ inline char* MapOnHugePages(size_t rounded) {
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   char* start = static_cast<char*>(mapped);
-  const size_t skip = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  const size_t skip =
+      (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
   if (skip > 0) ::munmap(start, skip);
   ::munmap(start + skip + rounded, kHugePage - skip);
   return start + skip;

@@ -551,8 +551,8 @@ void Recombiner::Replace(size_t k, int64_t position) {
       Walk walk = memo.walk;
       const char split = static_cast<char>(split_);
       WalkBack(&split, 0, walk, LookUp([&](uint32_t id, uint32_t length) {
-                 if (patterns_[id].last_use >= k) memo.split_step.emplace_back(id, length);
-               }));
+        if (patterns_[id].last_use >= k) memo.split_step.emplace_back(id, length);
+      }));
     }
     for (const auto& [id, length] : memo.split_step) Push(id, end + 1 - length);
   } else if (memo.walk.open) {

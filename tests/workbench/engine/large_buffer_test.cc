@@ -25,7 +25,8 @@ TEST(ZeroedArrayTest, ZeroedAndWholeOnBothSidesOfTheHugePage) {
     // Every element of it holds what is written, up to the last.
     for (size_t i = 0; i < table.size(); ++i) table[i] = i * 3 + 1;
     bool all_held = true;
-    for (size_t i = 0; i < table.size(); ++i) all_held = all_held && table[i] == i * 3 + 1;
+    for (size_t i = 0; i < table.size(); ++i)
+      all_held = all_held && table[i] == i * 3 + 1;
     EXPECT_TRUE(all_held);
 #if KAV_MAP_LARGE_TABLES
     if (bytes >= kMapFrom) {
@@ -41,7 +42,8 @@ TEST(LargeAllocatorTest, VectorsGrowAcrossTheSizesWhereMemoryIsMapped) {
   std::vector<uint64_t, LargeAllocator<uint64_t>> items;
   for (uint64_t i = 0; i < 3 * kHugePage / 8 + 5; ++i) items.push_back(i ^ 0x5a5a);
   bool all_held = true;
-  for (uint64_t i = 0; i < items.size(); ++i) all_held = all_held && items[i] == (i ^ 0x5a5a);
+  for (uint64_t i = 0; i < items.size(); ++i)
+    all_held = all_held && items[i] == (i ^ 0x5a5a);
   EXPECT_TRUE(all_held);
   items.resize(kMapFrom / 8);
   items.shrink_to_fit();
