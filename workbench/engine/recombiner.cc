@@ -538,9 +538,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
         !partner.empty() && static_cast<unsigned char>(partner.back()) == split_;
     if (memo.walk.open)
       WalkBack(partner.data(), static_cast<int64_t>(partner.size()) - 2, memo.walk,
-               LookUp([&](uint32_t id, uint32_t length) {
-                 if (patterns_[id].last_use >= k) memo.found.emplace_back(id, length);
-               }));
+               KeepNeeded(k, memo.found));
   }
   const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
   for (const auto& [id, length] : memo.found) Push(id, end + 1 - length);
@@ -550,9 +548,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
       memo.split_step_known = true;
       Walk walk = memo.walk;
       const char split = static_cast<char>(split_);
-      WalkBack(&split, 0, walk, LookUp([&](uint32_t id, uint32_t length) {
-        if (patterns_[id].last_use >= k) memo.split_step.emplace_back(id, length);
-      }));
+      WalkBack(&split, 0, walk, KeepNeeded(k, memo.split_step));
     }
     for (const auto& [id, length] : memo.split_step) Push(id, end + 1 - length);
   } else if (memo.walk.open) {

@@ -94,6 +94,13 @@ class Recombiner {
       if (id != HashIndex::kAbsent) on_found(id, length);
     };
   }
+  // An on_key for WalkBack that keeps (pattern, length) in `found` for each
+  // key the pattern table holds of a pattern pairs from k on still need.
+  auto KeepNeeded(size_t k, std::vector<std::pair<uint32_t, uint32_t>>& found) const {
+    return LookUp([this, k, &found](uint32_t id, uint32_t length) {
+      if (patterns_[id].last_use >= k) found.emplace_back(id, length);
+    });
+  }
   // Calls on_found(pattern, start) for every pattern that may occur ending
   // at `end`.
   template <typename OnFound>
