@@ -182,6 +182,27 @@ struct LargeAllocator {
 
 using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
+// For vectors that grow by doubling and shrink to fit, which a growth fills
+// half at once: a block of kMapFrom and more is mapped on huge pages whole,
+// its last one trimmed, so a large vector's every growth costs a fault per
+// 2 MB instead of one per 4 KB.
+template <typename T>
+struct GrowingAllocator {
+  using value_type = T;
+
+  GrowingAllocator() = default;
+  template <typename U>
+  GrowingAllocator(const GrowingAllocator<U>&) {
+  }  // NOLINT: allocators convert implicitly
+
+  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeZeroed(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const GrowingAllocator<U>&) const {
+    return true;
+  }
+};
+
 }  // namespace kav::engine
 
 #endif  // WORKBENCH_ENGINE_LARGE_BUFFER_H_

@@ -494,7 +494,7 @@ int64_t Recombiner::FindFirst(size_t k) {
   current_pair_ = k;
   Pattern& pattern = patterns_[pattern_of_pair_[k]];
   // Entries go stale when the text changes under them; drop them on the way.
-  std::vector<int64_t>* heap = pattern.heap != 0 ? &heaps_[pattern.heap - 1] : nullptr;
+  Heap* heap = pattern.heap != 0 ? &heaps_[pattern.heap - 1] : nullptr;
   for (;;) {
     const bool first_left = pattern.next != pattern.end;
     const bool from_heap = heap != nullptr && !heap->empty() &&
@@ -568,7 +568,7 @@ void Recombiner::Compact() {
     const Pattern& pattern = patterns_[heap_owners_[h]];
     auto& heap = heaps_[h];
     if (pattern.last_use < current_pair_) {
-      std::vector<int64_t>().swap(heap);
+      Heap().swap(heap);
       continue;
     }
     std::sort(heap.begin(), heap.end());

@@ -149,7 +149,8 @@ class Recombiner {
 
   std::vector<Pattern, LargeAllocator<Pattern>> patterns_;
   ZeroedArray<uint32_t> pattern_of_pair_;
-  std::vector<std::vector<int64_t>> heaps_;
+  using Heap = std::vector<int64_t, GrowingAllocator<int64_t>>;
+  std::vector<Heap> heaps_;
   std::vector<uint32_t> heap_owners_;  // the pattern of each heap
   TextPositions first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern

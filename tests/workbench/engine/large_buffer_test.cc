@@ -36,18 +36,31 @@ TEST(ZeroedArrayTest, ZeroedAndWholeOnBothSidesOfTheHugePage) {
   }
 }
 
-// Vectors take mappings of their own only from a huge page on, and keep
-// what they hold as they grow past it.
-TEST(LargeAllocatorTest, VectorsGrowAcrossTheSizesWhereMemoryIsMapped) {
-  std::vector<uint64_t, LargeAllocator<uint64_t>> items;
+// Vectors keep what they hold as they grow and shrink across the sizes
+// where their memory becomes a mapping of its own.
+template <typename Allocator>
+void GrowAndShrinkAcrossTheMappedSizes() {
+  std::vector<uint64_t, Allocator> items;
   for (uint64_t i = 0; i < 3 * kHugePage / 8 + 5; ++i) items.push_back(i ^ 0x5a5a);
   bool all_held = true;
-  for (uint64_t i = 0; i < items.size(); ++i)
+  for (uint64_t i = 0; i < items.size(); ++i) {
     all_held = all_held && items[i] == (i ^ 0x5a5a);
+  }
   EXPECT_TRUE(all_held);
   items.resize(kMapFrom / 8);
   items.shrink_to_fit();
   EXPECT_EQ(items[kMapFrom / 8 - 1], (kMapFrom / 8 - 1) ^ 0x5a5a);
+  items.resize(kMapFrom / 16);
+  items.shrink_to_fit();
+  EXPECT_EQ(items.back(), (kMapFrom / 16 - 1) ^ 0x5a5a);
+}
+
+TEST(LargeAllocatorTest, VectorsGrowAndShrinkAcrossTheMappedSizes) {
+  GrowAndShrinkAcrossTheMappedSizes<LargeAllocator<uint64_t>>();
+}
+
+TEST(GrowingAllocatorTest, VectorsGrowAndShrinkAcrossTheMappedSizes) {
+  GrowAndShrinkAcrossTheMappedSizes<GrowingAllocator<uint64_t>>();
 }
 
 TEST(ZeroedArrayTest, MovesHandOverTheElements) {
