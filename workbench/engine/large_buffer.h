@@ -182,10 +182,10 @@ struct LargeAllocator {
 
 using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
-// For vectors that grow by doubling and shrink to fit, which a growth fills
-// half at once: a block of kMapFrom and more is mapped on huge pages whole,
-// its last one trimmed, so a large vector's every growth costs a fault per
-// 2 MB instead of one per 4 KB.
+// For vectors that are filled as far as they reserve, or grow by doubling,
+// which a growth fills half at once: a block of kMapFrom and more is mapped
+// on huge pages whole, its last one trimmed, so each costs a fault per 2 MB
+// instead of one per 4 KB.
 template <typename T>
 struct GrowingAllocator {
   using value_type = T;
@@ -195,8 +195,19 @@ struct GrowingAllocator {
   GrowingAllocator(const GrowingAllocator<U>&) {
   }  // NOLINT: allocators convert implicitly
 
-  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { FreeZeroed(p, n * sizeof(T)); }
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kMapFrom) return static_cast<T*>(::operator new(bytes));
+    return static_cast<T*>(AllocateZeroed(bytes));
+  }
+  void deallocate(T* p, size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kMapFrom) {
+      ::operator delete(p);
+    } else {
+      FreeZeroed(p, bytes);
+    }
+  }
   template <typename U>
   bool operator==(const GrowingAllocator<U>&) const {
     return true;

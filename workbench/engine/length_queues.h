@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "workbench/engine/large_buffer.h"
+
 namespace kav::engine {
 
 class LengthQueues {
@@ -22,7 +24,7 @@ class LengthQueues {
     for (size_t rank = 0; rank < count; ++rank)
       longest = std::max(longest, length_of(rank));
     direct_ = std::min(direct, longest + 1);
-    std::vector<uint32_t> sizes(direct_);
+    std::vector<uint32_t, GrowingAllocator<uint32_t>> sizes(direct_);
     auto queue_of = [&](size_t length) -> size_t {
       if (length < direct_) return length;
       const auto [it, added] =
@@ -67,8 +69,9 @@ class LengthQueues {
 
   size_t direct_ = 0;
   std::unordered_map<size_t, size_t> long_queues_;  // length -> queue
-  std::vector<uint32_t> ranks_;                     // queue after queue
-  std::vector<uint32_t> next_, end_;                // each queue's part of ranks_
+  using Table = std::vector<uint32_t, GrowingAllocator<uint32_t>>;
+  Table ranks_;       // queue after queue
+  Table next_, end_;  // each queue's part of ranks_
 };
 
 }  // namespace kav::engine

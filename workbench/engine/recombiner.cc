@@ -280,7 +280,7 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   // filling them in text order then touches the array from its front to its
   // back, while the candidates' blocks are freed as fast.
   const bool two_cores = second_half.size() > 0;
-  std::vector<uint32_t> by_first_start;
+  std::vector<uint32_t, GrowingAllocator<uint32_t>> by_first_start;
   auto fetch_pattern = [this](uint32_t id) { __builtin_prefetch(&patterns_[id]); };
   OnTwoCores(
       [&](const std::function<void()>& pause) {
@@ -311,7 +311,7 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
     }
   }
   for (const uint32_t id : by_first_start) place(patterns_[id]);
-  std::vector<uint32_t>().swap(by_first_start);
+  decltype(by_first_start)().swap(by_first_start);
   first_starts_ = TextPositions(total, text_.size());
   OnTwoCores(
       [&](const std::function<void()>& pause) {
