@@ -41,8 +41,9 @@ struct JobTuning {
 // Which byte the split code picks: none for a fraction or a value outside 0-255.
 std::optional<unsigned char> SplitByte(double split_code);
 
-// Views of a file's segments, on huge pages: a large file has millions.
-using SegmentViews = std::vector<std::string_view, LargeAllocator<std::string_view>>;
+// Views of a file's segments, on huge pages: a large file has millions,
+// and the list reserved for them is filled whole.
+using SegmentViews = std::vector<std::string_view, GrowingAllocator<std::string_view>>;
 
 // The segments of `bytes`, in file order: each ends with the split byte and
 // is at least two bytes long; the bytes after the last one belong to none.

@@ -1,7 +1,7 @@
-// Memory for whole files and the job's large tables. Buffers of 2 MB and
-// more are mapped on their own and ask the kernel for huge pages: a 16 MB
-// file then costs 8 page faults instead of 4,096, which on a virtual machine
-// is most of the time of reading it.
+// Memory for whole files and the job's large tables. Large buffers are
+// mapped on their own and ask the kernel for huge pages: a 16 MB file then
+// costs 8 page faults instead of 4,096, which on a virtual machine is most
+// of the time of reading it.
 #ifndef WORKBENCH_ENGINE_LARGE_BUFFER_H_
 #define WORKBENCH_ENGINE_LARGE_BUFFER_H_
 
@@ -149,70 +149,50 @@ class ZeroedArray {
   size_t size_ = 0;
 };
 
-// Buffers of a huge page and more are mappings of their own: freeing one
-// gives its memory back at once, and the heap's own pages never take the
-// huge-page hint. A vector may reserve more than it fills, so the part past
-// its last whole huge page keeps small pages.
-template <typename T>
+// Memory for containers. Their buffers from a size on are mappings of their
+// own: freeing one gives its memory back at once, and the heap's own pages
+// never take the huge-page hint. A container may reserve more than it fills,
+// so by default buffers are mapped from a huge page on and the part past the
+// last whole one keeps small pages. With `kFilledWhole`, for containers that
+// fill what they reserve or grow by doubling (a growth fills half at once),
+// they are mapped from kMapFrom on, their last huge page taken whole and
+// trimmed: a fault per 2 MB instead of one per 4 KB.
+template <typename T, bool kFilledWhole = false>
 struct LargeAllocator {
   using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = LargeAllocator<U, kFilledWhole>;
+  };
+  static constexpr size_t kMappedFrom = kFilledWhole ? kMapFrom : kHugePage;
 
   LargeAllocator() = default;
   template <typename U>
-  LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
+  LargeAllocator(const LargeAllocator<U, kFilledWhole>&) {}  // NOLINT: implicit
 
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
-    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
-    return static_cast<T*>(AllocateZeroed(bytes, false));
+    if (bytes < kMappedFrom) return static_cast<T*>(::operator new(bytes));
+    return static_cast<T*>(AllocateZeroed(bytes, kFilledWhole));
   }
   void deallocate(T* p, size_t n) {
     const size_t bytes = n * sizeof(T);
-    if (bytes < kHugePage) {
+    if (bytes < kMappedFrom) {
       ::operator delete(p);
     } else {
-      FreeZeroed(p, bytes, false);
+      FreeZeroed(p, bytes, kFilledWhole);
     }
   }
   template <typename U>
-  bool operator==(const LargeAllocator<U>&) const {
+  bool operator==(const LargeAllocator<U, kFilledWhole>&) const {
     return true;
   }
 };
+
+template <typename T>
+using GrowingAllocator = LargeAllocator<T, true>;
 
 using ByteString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
-
-// For vectors that are filled as far as they reserve, or grow by doubling,
-// which a growth fills half at once: a block of kMapFrom and more is mapped
-// on huge pages whole, its last one trimmed, so each costs a fault per 2 MB
-// instead of one per 4 KB.
-template <typename T>
-struct GrowingAllocator {
-  using value_type = T;
-
-  GrowingAllocator() = default;
-  template <typename U>
-  GrowingAllocator(const GrowingAllocator<U>&) {
-  }  // NOLINT: allocators convert implicitly
-
-  T* allocate(size_t n) {
-    const size_t bytes = n * sizeof(T);
-    if (bytes < kMapFrom) return static_cast<T*>(::operator new(bytes));
-    return static_cast<T*>(AllocateZeroed(bytes));
-  }
-  void deallocate(T* p, size_t n) {
-    const size_t bytes = n * sizeof(T);
-    if (bytes < kMapFrom) {
-      ::operator delete(p);
-    } else {
-      FreeZeroed(p, bytes);
-    }
-  }
-  template <typename U>
-  bool operator==(const GrowingAllocator<U>&) const {
-    return true;
-  }
-};
 
 }  // namespace kav::engine
 
