@@ -50,8 +50,10 @@ inline void AdviseHugePages(void* start, size_t bytes) {
 #define KAV_MAP_LARGE_TABLES 0
 #endif
 
-// Buffers from this size on are mappings of their own.
+// Buffers from this size on are mappings of their own; buffers that will
+// not be filled whole, from a huge page on.
 inline constexpr size_t kMapFrom = size_t{256} << 10;
+inline constexpr size_t MappedFrom(bool whole) { return whole ? kMapFrom : kHugePage; }
 inline constexpr size_t kSmallPage = size_t{4} << 10;
 
 #if KAV_MAP_LARGE_TABLES
@@ -80,12 +82,12 @@ inline char* MapOnHugePages(size_t rounded) {
 // part keeps small pages, which cost nothing until written.
 inline void* AllocateZeroed(size_t bytes, bool whole = true) {
 #if KAV_MAP_LARGE_TABLES
-  if (bytes >= (whole ? kMapFrom : kHugePage)) {
+  if (bytes >= MappedFrom(whole)) {
     const size_t rounded = HugePagesFor(bytes);
     char* start = MapOnHugePages(rounded);
     const size_t used = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
     if (whole && used < rounded) {
-      ::madvise(start, rounded, MADV_HUGEPAGE);
+      AdviseHugePages(start, rounded);
       start[rounded - kHugePage] = 0;
       ::madvise(start + used, rounded - used, MADV_DONTNEED);
     } else {
@@ -104,7 +106,7 @@ inline void* AllocateZeroed(size_t bytes, bool whole = true) {
 inline void FreeZeroed(void* p, size_t bytes, bool whole = true) {
   if (p == nullptr) return;
 #if KAV_MAP_LARGE_TABLES
-  if (bytes >= (whole ? kMapFrom : kHugePage)) {
+  if (bytes >= MappedFrom(whole)) {
     ::munmap(p, HugePagesFor(bytes));
     return;
   }
@@ -164,7 +166,7 @@ struct LargeAllocator {
   struct rebind {
     using other = LargeAllocator<U, kFilledWhole>;
   };
-  static constexpr size_t kMappedFrom = kFilledWhole ? kMapFrom : kHugePage;
+  static constexpr size_t kMappedFrom = MappedFrom(kFilledWhole);
 
   LargeAllocator() = default;
   template <typename U>

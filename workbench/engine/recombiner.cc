@@ -330,9 +330,9 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
       },
       two_cores, breathe);
   // The second half's place has stopped at each group's end, whether it
-  // filled any of it or not.
+  // filled any of it or not; a pattern without candidates has all at 0.
   for (Pattern& pattern : patterns_) {
-    if (pattern.heap != 0) pattern.end = pattern.heap;
+    pattern.end = pattern.heap;
     pattern.heap = 0;
   }
 }
