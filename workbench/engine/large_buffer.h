@@ -141,6 +141,24 @@ class ZeroedArray {
   ~ZeroedArray() { FreeZeroed(items_, size_ * sizeof(T)); }
 
   size_t size() const { return size_; }
+  // Gives back the memory under elements [from, to), which must not be read
+  // again: the whole small pages inside it, when the array is a mapping of
+  // its own. Its memory then falls as it is used up, not only when freed.
+  void Release(size_t from, size_t to) {
+#if KAV_MAP_LARGE_TABLES
+    if (size_ * sizeof(T) < MappedFrom(true)) return;
+    const auto first = reinterpret_cast<uintptr_t>(items_ + from);
+    const auto last = reinterpret_cast<uintptr_t>(items_ + to);
+    const uintptr_t begin = (first + kSmallPage - 1) / kSmallPage * kSmallPage;
+    const uintptr_t end = last / kSmallPage * kSmallPage;
+    if (begin < end) {
+      ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
+#else
+    static_cast<void>(from);
+    static_cast<void>(to);
+#endif
+  }
   T* data() { return items_; }
   const T* data() const { return items_; }
   T& operator[](size_t i) { return items_[i]; }

@@ -75,6 +75,12 @@ class alignas(64) Recombiner::FoundList {
     ++size_;
   }
   size_t size() const { return size_; }
+  // Gives back the last block's room past its candidates.
+  void Trim() {
+    if (blocks_.empty()) return;
+    blocks_.back().Release(used_, kBlock);
+    if (wide_) highs_.back().Release(used_, kBlock);
+  }
   // Calls on_each(pattern, start) for every candidate in order, and
   // ahead(pattern) for the candidate a few places on, so that what on_each
   // will read can be fetched meanwhile; `breathe`, when given, after each
@@ -117,8 +123,9 @@ class alignas(64) Recombiner::FoundList {
     }
   }
 
-  // 256 KB: large enough to be a mapping of its own, given back when freed.
-  static constexpr size_t kBlock = size_t{1} << 15;
+  // A huge page each: one fault fills a whole block. A smaller block would
+  // still take a huge page, cleared whole, and give most of it back.
+  static constexpr size_t kBlock = kHugePage / sizeof(Entry);
   const bool wide_;
   std::vector<ZeroedArray<Entry>> blocks_;
   std::vector<ZeroedArray<uint32_t>> highs_;
@@ -220,6 +227,8 @@ void Recombiner::FindFirstStarts(size_t two_core_from,
       },
       [&] { FindInRange(middle, text_.size(), second_half, {}); }, middle < text_.size(),
       breathe);
+  first_half.Trim();
+  second_half.Trim();
   GroupFirstStarts(first_half, second_half, breathe);
   if (breathe) breathe();
 }

@@ -36,6 +36,30 @@ TEST(ZeroedArrayTest, ZeroedAndWholeOnBothSidesOfTheHugePage) {
   }
 }
 
+// Giving back a range keeps every element outside it, up to the ones that
+// share its first and last small pages, on arrays small and mapped.
+TEST(ZeroedArrayTest, ReleaseKeepsEveryElementOutsideTheRange) {
+  struct Case {
+    size_t count, from, to;
+  };
+  constexpr size_t kPage = kSmallPage / 4;  // elements per small page
+  for (const Case c : {Case{1000, 10, 900}, Case{kHugePage / 4, 1, kHugePage / 4 - 1},
+                       Case{kHugePage / 4, kPage + 3, 5 * kPage - 3},
+                       Case{kHugePage / 4, 7, kPage}, Case{kMapFrom / 4 + 5, 100, 100},
+                       Case{3 * kHugePage / 4, kHugePage / 4 + 9, 3 * kHugePage / 4}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.count << " [" << c.from << ", " << c.to << ")");
+    ZeroedArray<uint32_t> table(c.count);
+    for (size_t i = 0; i < c.count; ++i) table[i] = static_cast<uint32_t>(i * 7 + 1);
+    table.Release(c.from, c.to);
+    size_t lost = 0;
+    for (size_t i = 0; i < c.count; ++i) {
+      if ((i < c.from || i >= c.to) && table[i] != i * 7 + 1) ++lost;
+    }
+    EXPECT_EQ(lost, 0u);
+  }
+}
+
 // Vectors keep what they hold as they grow and shrink across the sizes
 // where their memory becomes a mapping of its own.
 template <typename Allocator>
