@@ -518,7 +518,10 @@ int64_t Recombiner::FindFirst(size_t k) {
       __builtin_prefetch(text_.data() + (*heap)[1]);
       if (heap->size() > 2) __builtin_prefetch(text_.data() + (*heap)[2]);
     }
-    if (Holds(pattern, start)) return start;
+    if (Holds(pattern, start)) {
+      found_ = Found{k, start, from_heap};
+      return start;
+    }
     if (from_heap) {
       std::pop_heap(heap->begin(), heap->end(), std::greater<>());
       heap->pop_back();
@@ -534,6 +537,21 @@ void Recombiner::Replace(size_t k, int64_t position) {
   const bool split_before = static_cast<unsigned char>(text_[position]) == split_;
   std::memcpy(text_.data() + position, partner.data(), partner.size());
   if (brute_force_) return;
+  // The candidate FindFirst gave no longer holds: the partner differs from
+  // the segment. Dropped now, before anything else is pushed, it is still
+  // where FindFirst left it and need not be checked again.
+  if (found_.pair == k && found_.start == position) {
+    Pattern& pattern = patterns_[pattern_of_pair_[k]];
+    if (found_.from_heap) {
+      Heap& heap = heaps_[pattern.heap - 1];
+      std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+      heap.pop_back();
+      --heap_entries_;
+    } else {
+      ++pattern.next;
+    }
+    found_.pair = SIZE_MAX;
+  }
   // What ends at the partner's last byte: the partner's own suffixes, the
   // same at each replacement, then what the bytes before it lengthen.
   PartnerWalk& memo = partner_walk_;

@@ -25,8 +25,8 @@ namespace kav::engine {
 class Recombiner {
  public:
   // `text` is overwritten in place; pair k is (segments[k], partners[k]),
-  // a segment of file 1 and its partner: of equal length, both ending with
-  // `split`. All outlive this object. `breathe`, when given, is called every
+  // a segment of file 1 and its partner: of equal length, different, both
+  // ending with `split`. All outlive this object. `breathe`, when given, is called every
   // few milliseconds of building the index. `hash_base` 0 draws one; tests
   // pass a poor one to force collisions. From `two_core_from` bytes of text
   // or of segments on, hashing the segments and the first walk over the
@@ -145,6 +145,13 @@ class Recombiner {
     std::vector<std::pair<uint32_t, uint32_t>> split_step;
   };
   PartnerWalk partner_walk_;
+  // The candidate FindFirst last gave, and where it lies.
+  struct Found {
+    size_t pair = SIZE_MAX;
+    int64_t start = -1;
+    bool from_heap = false;
+  };
+  Found found_;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
 
   std::vector<Pattern, LargeAllocator<Pattern>> patterns_;

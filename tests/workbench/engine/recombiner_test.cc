@@ -109,5 +109,31 @@ TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
   }
 }
 
+// Occurrences that replacements create come before, between and after
+// those the text held from the start, for the same pair and for later
+// ones; each is taken first when it is the first.
+TEST(RecombinerTest, CreatedOccurrencesTakeTheirTurn) {
+  struct Case {
+    std::string text;
+    Pairs pairs;
+  };
+  const Case cases[] = {
+      {"aSbS", {{"aS", "bS"}, {"bS", "aS"}}},      // created before the text's own
+      {"bSaS", {{"aS", "bS"}, {"bS", "aS"}}},      // after it
+      {"aSbSaSbS", {{"aS", "bS"}, {"bS", "aS"}}},  // in between
+      {"aSaS", {{"aS", "bS"}, {"bS", "aS"}}},      // none of its own
+      {"aaSbaS", {{"aaS", "abS"}, {"bS", "aS"}}},  // a suffix of the partner
+      {"abSaaSbS", {{"aaS", "abS"}, {"bS", "aS"}, {"aS", "bS"}}},
+      {"aSbSaS", {{"aS", "bS"}, {"bS", "aS"}, {"aS", "bS"}}},  // the same segment again
+  };
+  for (const Case& c : cases) {
+    const std::string expected = PlainCross(c.text, c.pairs);
+    for (uint64_t base : {uint64_t{0}, uint64_t{1}}) {
+      EXPECT_EQ(IndexedCross(c.text, c.pairs, base), expected)
+          << c.text << " base " << base;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kav::engine
