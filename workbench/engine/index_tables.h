@@ -4,8 +4,11 @@
 #ifndef WORKBENCH_ENGINE_INDEX_TABLES_H_
 #define WORKBENCH_ENGINE_INDEX_TABLES_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "workbench/engine/large_buffer.h"
 
@@ -171,6 +174,40 @@ class TextPositions {
   ZeroedArray<uint32_t> narrow_;
   ZeroedArray<int64_t> wide_;
 };
+
+// Sorts `items`, all in [0, 2^bits), ascending. From a few thousand on, by
+// digits of up to 11 bits from the lowest up: a few passes over them, where
+// comparing would cost log n passes' worth. `spare` is room it may keep.
+template <typename Items>
+void SortPositions(Items& items, Items& spare, unsigned bits) {
+  constexpr size_t kFromSize = 4096;
+  constexpr unsigned kMaxDigit = 11;
+  const size_t n = items.size();
+  if (n < kFromSize || bits == 0) {
+    std::sort(items.begin(), items.end());
+    return;
+  }
+  const unsigned passes = (bits + kMaxDigit - 1) / kMaxDigit;
+  const unsigned digit = (bits + passes - 1) / passes;
+  const uint64_t mask = (uint64_t{1} << digit) - 1;
+  std::vector<size_t> counts(size_t{passes} << digit);
+  for (const auto item : items) {
+    const auto value = static_cast<uint64_t>(item);
+    for (unsigned p = 0; p < passes; ++p) {
+      ++counts[(size_t{p} << digit) + (value >> (p * digit) & mask)];
+    }
+  }
+  spare.resize(n);
+  for (unsigned p = 0; p < passes; ++p) {
+    size_t* const starts = counts.data() + (size_t{p} << digit);
+    size_t total = 0;
+    for (size_t d = 0; d <= mask; ++d) total += std::exchange(starts[d], total);
+    for (const auto item : items) {
+      spare[starts[static_cast<uint64_t>(item) >> (p * digit) & mask]++] = item;
+    }
+    items.swap(spare);
+  }
+}
 
 }  // namespace kav::engine
 

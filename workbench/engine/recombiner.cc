@@ -1,6 +1,7 @@
 #include "workbench/engine/recombiner.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -598,7 +599,7 @@ void Recombiner::Compact() {
       Heap().swap(heap);
       continue;
     }
-    std::sort(heap.begin(), heap.end());
+    SortPositions(heap, sort_spare_, static_cast<unsigned>(std::bit_width(text_.size())));
     heap.erase(std::unique(heap.begin(), heap.end()), heap.end());
     heap.erase(std::remove_if(heap.begin(), heap.end(),
                               [&](int64_t start) { return !Holds(pattern, start); }),

@@ -181,6 +181,7 @@ class Recombiner {
   // small part of the memory the text does.
   size_t compact_base_ = 0;
   size_t compact_at_ = 0;  // heap_entries_ that starts a Compact()
+  Heap sort_spare_;        // Compact()'s room for sorting a large heap
 };
 
 }  // namespace kav::engine
