@@ -26,11 +26,11 @@ class Recombiner {
  public:
   // `text` is overwritten in place; pair k is (segments[k], partners[k]),
   // a segment of file 1 and its partner: of equal length, different, both
-  // ending with `split`. All outlive this object. `breathe`, when given, is called every
-  // few milliseconds of building the index. `hash_base` 0 draws one; tests
-  // pass a poor one to force collisions. From `two_core_from` bytes of text
-  // or of segments on, hashing the segments and the first walk over the
-  // text take two cores.
+  // ending with `split`. All outlive this object. `breathe`, when given, is
+  // called every few milliseconds of building the index. `hash_base` 0
+  // draws one; tests pass a poor one to force collisions. From
+  // `two_core_from` bytes of text or of segments on, hashing the segments
+  // and the first walk over the text take two cores.
   Recombiner(ByteString& text, unsigned char split, const SpanTable& segments,
              const SpanTable& partners, const std::function<void()>& breathe = {},
              uint64_t hash_base = 0, size_t two_core_from = size_t{1} << 20);
