@@ -523,13 +523,18 @@ int64_t Recombiner::FindFirst(size_t k) {
       found_ = Found{k, start, from_heap};
       return start;
     }
-    if (from_heap) {
-      std::pop_heap(heap->begin(), heap->end(), std::greater<>());
-      heap->pop_back();
-      --heap_entries_;
-    } else {
-      ++pattern.next;
-    }
+    DropCandidate(pattern, from_heap);
+  }
+}
+
+void Recombiner::DropCandidate(Pattern& pattern, bool from_heap) {
+  if (from_heap) {
+    Heap& heap = heaps_[pattern.heap - 1];
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+    heap.pop_back();
+    --heap_entries_;
+  } else {
+    ++pattern.next;
   }
 }
 
@@ -542,15 +547,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
   // the segment. Dropped now, before anything else is pushed, it is still
   // where FindFirst left it and need not be checked again.
   if (found_.pair == k && found_.start == position) {
-    Pattern& pattern = patterns_[pattern_of_pair_[k]];
-    if (found_.from_heap) {
-      Heap& heap = heaps_[pattern.heap - 1];
-      std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-      heap.pop_back();
-      --heap_entries_;
-    } else {
-      ++pattern.next;
-    }
+    DropCandidate(patterns_[pattern_of_pair_[k]], found_.from_heap);
     found_.pair = SIZE_MAX;
   }
   // What ends at the partner's last byte: the partner's own suffixes, the

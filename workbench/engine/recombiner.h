@@ -121,6 +121,9 @@ class Recombiner {
     return segments_[pattern.pair];
   }
   bool Holds(const Pattern& pattern, int64_t position) const;
+  // Drops the pattern's first candidate: its heap's front, or its next
+  // first start.
+  void DropCandidate(Pattern& pattern, bool from_heap);
   // Asks for what the pairs after k will read to be fetched.
   void FetchAhead(size_t k) const;
   // Drops every heap entry that no longer holds, and the heaps of patterns
