@@ -39,6 +39,16 @@ uint64_t MulMod(uint64_t a, uint64_t b) {
   return r;
 }
 
+// A sum of terms byte * power, each under 2^69, modulo kModulus: a sum of
+// a segment's terms folds once where its value is wanted, not at each byte.
+uint64_t FoldSum(Wide sum) {
+  uint64_t r = static_cast<uint64_t>(sum & kModulus);
+  sum >>= 61;
+  r += static_cast<uint64_t>(sum & kModulus) + static_cast<uint64_t>(sum >> 61);
+  while (r >= kModulus) r -= kModulus;
+  return r;
+}
+
 uint64_t AddMod(uint64_t a, uint64_t b) {
   uint64_t r = a + b;
   if (r >= kModulus) r -= kModulus;
@@ -375,15 +385,25 @@ void Recombiner::HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& has
     }
     const std::string_view bytes = segments_[k];
     const auto length = static_cast<uint32_t>(bytes.size());
-    // Hashed from the last byte backwards, as the text is.
-    uint64_t hash = 0;
-    uint64_t beyond = 0;
-    for (uint32_t len = 1; len <= length; ++len) {
-      const auto c = static_cast<unsigned char>(bytes[length - len]);
-      hash = AddMod(MulMod(c, PowerAt(powers_, base_, len - 1, beyond)), hash);
-      if (len < length && IsLevel(len)) suffix_adds.Add(len, hash);
+    // Hashed from the last byte backwards, as the text is: from level to
+    // level while the table has the powers, then a byte at a time.
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes.data()) + length;
+    const auto in_table = static_cast<uint32_t>(std::min<size_t>(length, powers_.size()));
+    Wide sum = 0;
+    uint32_t len = 0;  // bytes hashed
+    for (uint32_t level = kFirstLevel; len < in_table; level *= 2) {
+      for (const uint32_t stop = std::min(level, in_table); len < stop; ++len) {
+        sum += static_cast<Wide>(end[-1 - static_cast<int64_t>(len)]) * powers_[len];
+      }
+      if (len == level && len < length) suffix_adds.Add(len, FoldSum(sum));
     }
-    hashes[k] = hash;
+    uint64_t beyond = 0;
+    for (; len < length; ++len) {
+      sum += static_cast<Wide>(end[-1 - static_cast<int64_t>(len)]) *
+             PowerAt(powers_, base_, len, beyond);
+      if (len + 1 < length && IsLevel(len + 1)) suffix_adds.Add(len + 1, FoldSum(sum));
+    }
+    hashes[k] = FoldSum(sum);
     since_breath += length + 64;
     if (since_breath >= kBytesPerBreath && breathe) {
       breathe();
