@@ -7,6 +7,10 @@
 #include <functional>
 #include <future>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "workbench/engine/length_queues.h"
 #include "workbench/engine/recombiner.h"
 
@@ -16,6 +20,33 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteChunk = 1 << 16;
+
+// How many bytes of `bytes` equal `byte`. Sixteen at a time where the
+// processor compares them so, each lane counting up to 255 matches before
+// the lanes are summed: std::count widens every match to a 64-bit count,
+// some fifty instructions per sixteen bytes.
+size_t CountByte(std::string_view bytes, char byte) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= bytes.size()) {
+    const size_t stop = std::min(bytes.size() - 15, i + 255 * 16);
+    __m128i lanes = zero;
+    for (; i < stop; i += 16) {
+      const __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chunk, wanted));  // a match is -1
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  return count + static_cast<size_t>(std::count(
+                     bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), byte));
+}
 
 // Reads a whole source. Throws kav::Error. The buffer is reserved for the
 // size hinted at, and the read that finds the end goes to a small buffer of
@@ -55,8 +86,7 @@ SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split
   if (!split) return segments;
   // There are no more segments than split bytes: counting them first costs
   // less than growing the list and copying it.
-  segments.reserve(static_cast<size_t>(
-      std::count(bytes.begin(), bytes.end(), static_cast<char>(*split))));
+  segments.reserve(CountByte(bytes, static_cast<char>(*split)));
   const char* data = bytes.data();
   const char* end = data + bytes.size();
   const char* start = data;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "tests/support/test_env.h"
 #include "tests/workbench/engine/job_fixtures.h"
@@ -70,6 +72,31 @@ TEST(SegmentingTest, ShapesOfSegments) {
   for (const auto& c : cases) {
     const Finished done = RunJob(c.bytes, "", 'S');
     EXPECT_EQ(done.seg_list1, c.segments) << c.bytes;
+  }
+}
+
+// The list of segments is reserved for one per split byte, counted sixteen
+// bytes at a time: lengths around the sixteen-byte steps and the 255 steps
+// a lane counts before it is summed, with split bytes everywhere, nowhere
+// and at random. The segments themselves are those of a plain cut.
+TEST(SegmentingTest, ReservedForEverySplitByte) {
+  std::mt19937 random(3);
+  for (const size_t size :
+       {size_t{0}, size_t{15}, size_t{16}, size_t{17}, size_t{255 * 16},
+        size_t{255 * 16 + 1}, size_t{2 * 255 * 16 + 37}, size_t{100000}}) {
+    for (const int density : {0, 1, 3, 100}) {  // percent of split bytes
+      std::string bytes(size, 'x');
+      for (char& c : bytes) {
+        if (static_cast<int>(random() % 100) < density) c = 'S';
+      }
+      const SegmentViews segments = Segments(bytes, 'S');
+      EXPECT_EQ(segments.capacity(),
+                static_cast<size_t>(std::count(bytes.begin(), bytes.end(), 'S')))
+          << size << " bytes, " << density << " %";
+      std::string joined;
+      for (const std::string_view segment : segments) joined += segment;
+      EXPECT_EQ(joined, bytes.substr(0, joined.size())) << size << " bytes, " << density;
+    }
   }
 }
 
