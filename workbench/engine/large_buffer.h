@@ -70,6 +70,15 @@ inline char* MapOnHugePages(size_t rounded) {
   ::munmap(start + skip + rounded, kHugePage - skip);
   return start + skip;
 }
+
+// Gives the whole small pages inside [from, to) of a mapping back to the
+// system: they read as zero again and hold no memory until written.
+inline void GiveBackPages(void* from, void* to) {
+  const auto first = reinterpret_cast<uintptr_t>(from);
+  const uintptr_t begin = (first + kSmallPage - 1) / kSmallPage * kSmallPage;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(to) / kSmallPage * kSmallPage;
+  if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
 #endif
 
 // Zeroed memory of `bytes`. From kMapFrom on it is a mapping of its own, on
@@ -146,14 +155,7 @@ class ZeroedArray {
   // its own. Its memory then falls as it is used up, not only when freed.
   void Release(size_t from, size_t to) {
 #if KAV_MAP_LARGE_TABLES
-    if (size_ * sizeof(T) < MappedFrom(true)) return;
-    const auto first = reinterpret_cast<uintptr_t>(items_ + from);
-    const auto last = reinterpret_cast<uintptr_t>(items_ + to);
-    const uintptr_t begin = (first + kSmallPage - 1) / kSmallPage * kSmallPage;
-    const uintptr_t end = last / kSmallPage * kSmallPage;
-    if (begin < end) {
-      ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-    }
+    if (size_ * sizeof(T) >= MappedFrom(true)) GiveBackPages(items_ + from, items_ + to);
 #else
     static_cast<void>(from);
     static_cast<void>(to);

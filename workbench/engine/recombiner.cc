@@ -609,6 +609,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
 
 void Recombiner::Compact() {
   heap_entries_ = 0;
+  const auto position_bits = static_cast<unsigned>(std::bit_width(text_.size()));
   for (size_t h = 0; h < heaps_.size(); ++h) {
     const Pattern& pattern = patterns_[heap_owners_[h]];
     auto& heap = heaps_[h];
@@ -616,7 +617,7 @@ void Recombiner::Compact() {
       Heap().swap(heap);
       continue;
     }
-    SortPositions(heap, sort_spare_, static_cast<unsigned>(std::bit_width(text_.size())));
+    SortPositions(heap, sort_spare_, position_bits);
     heap.erase(std::unique(heap.begin(), heap.end()), heap.end());
     heap.erase(std::remove_if(heap.begin(), heap.end(),
                               [&](int64_t start) { return !Holds(pattern, start); }),
