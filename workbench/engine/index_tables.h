@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -208,6 +209,90 @@ void SortPositions(Items& items, Items& spare, unsigned bits) {
     items.swap(spare);
   }
 }
+
+// The starts of one pattern's candidates found after its index was built,
+// smallest first. Until the pattern is first searched for they are only
+// gathered; Open() sorts them once, and from then on they are taken from
+// the front of that sorted run, while starts added later form a min-heap
+// behind it. A pattern's candidates are mostly taken in one go: a heap of
+// them all would sift through every level for each one taken.
+class StartQueue {
+ public:
+  using Items = std::vector<int64_t, GrowingAllocator<int64_t>>;
+
+  bool is_open() const { return open_; }
+  bool empty() const { return front_ == items_.size(); }
+  size_t size() const { return items_.size() - front_; }
+
+  void Add(int64_t start) {
+    items_.push_back(start);
+    if (open_) std::push_heap(items_.begin() + Offset(run_end_), items_.end(), Later());
+  }
+  // Sorts what was gathered; every start is below 2^bits.
+  void Open(Items& spare, unsigned bits) {
+    open_ = true;
+    SortPositions(items_, spare, bits);
+    run_end_ = items_.size();
+  }
+  // The smallest start; not empty, and open.
+  int64_t Front() const {
+    if (front_ == run_end_) return items_[run_end_];
+    if (run_end_ == items_.size()) return items_[front_];
+    return std::min(items_[front_], items_[run_end_]);
+  }
+  // Drops Front().
+  void Pop() {
+    if (front_ < run_end_ &&
+        (run_end_ == items_.size() || items_[front_] <= items_[run_end_])) {
+      ++front_;
+    } else {
+      std::pop_heap(items_.begin() + Offset(run_end_), items_.end(), Later());
+      items_.pop_back();
+    }
+    if (empty()) {
+      items_.clear();
+      front_ = run_end_ = 0;
+    }
+  }
+  // Calls fetch(start) for the starts that may follow Front().
+  template <typename Fetch>
+  void AheadOfFront(Fetch fetch) const {
+    if (front_ + 1 < run_end_) fetch(items_[front_ + 1]);
+    if (front_ + 2 < run_end_) fetch(items_[front_ + 2]);
+    if (run_end_ + 1 < items_.size()) fetch(items_[run_end_ + 1]);
+    if (run_end_ + 2 < items_.size()) fetch(items_[run_end_ + 2]);
+  }
+  // Keeps one of each start for which keep(start) holds, as one sorted run.
+  // fetch(start) is called a few starts before keep(start), for what keep
+  // will read.
+  template <typename Keep, typename Fetch>
+  void Sweep(Keep keep, Fetch fetch, Items& spare, unsigned bits) {
+    constexpr size_t kAhead = 8;
+    items_.erase(items_.begin(), items_.begin() + Offset(front_));
+    SortPositions(items_, spare, bits);
+    items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
+    const size_t count = items_.size();
+    for (size_t i = 0; i < std::min(count, kAhead); ++i) fetch(items_[i]);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) fetch(items_[i + kAhead]);
+      if (keep(items_[i])) items_[kept++] = items_[i];
+    }
+    items_.resize(kept);
+    if (items_.capacity() > 4 * items_.size() + 16) items_.shrink_to_fit();
+    front_ = 0;
+    run_end_ = open_ ? items_.size() : 0;
+  }
+
+ private:
+  using Later = std::greater<>;
+  static std::ptrdiff_t Offset(size_t i) { return static_cast<std::ptrdiff_t>(i); }
+
+  Items items_;
+  size_t front_ = 0;    // the sorted run: [front_, run_end_)
+  size_t run_end_ = 0;  // the heap: [run_end_, size)
+  bool open_ = false;
+};
 
 }  // namespace kav::engine
 

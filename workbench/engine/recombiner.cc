@@ -177,7 +177,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   FindFirstStarts(two_core_from, breathe);
   if (brute_force_) return;
   compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 128);
-  compact_at_ = std::max(compact_base_, 2 * heap_entries_);
+  compact_at_ = std::max(compact_base_, 2 * queued_);
 }
 
 void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& breathe) {
@@ -295,7 +295,7 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   // A counting sort by pattern keeps each pattern's starts in text order:
   // its group holds the first half's, then the second half's. Each half is
   // counted and placed by a core of its own, the first in the patterns'
-  // `end`, the second in their `heap`, which no heap uses yet. The first
+  // `end`, the second in their `queue`, which no queue uses yet. The first
   // half's groups are laid out in the order their patterns first occur:
   // filling them in text order then touches the array from its front to its
   // back, while the candidates' blocks are freed as fast.
@@ -311,7 +311,7 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
             fetch_pattern, pause);
       },
       [&] {
-        second_half.ForEach([&](uint32_t id, int64_t) { ++patterns_[id].heap; },
+        second_half.ForEach([&](uint32_t id, int64_t) { ++patterns_[id].queue; },
                             fetch_pattern, {});
       },
       two_cores, breathe);
@@ -320,14 +320,14 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
     const uint32_t first_count = pattern.end;
     pattern.next = pattern.end = offset;
     offset += first_count;
-    const uint32_t second_count = pattern.heap;
-    pattern.heap = offset;
+    const uint32_t second_count = pattern.queue;
+    pattern.queue = offset;
     offset += second_count;
   };
   // Patterns only the second half holds go first, then the others.
   if (two_cores) {
     for (Pattern& pattern : patterns_) {
-      if (pattern.end == 0 && pattern.heap != 0) place(pattern);
+      if (pattern.end == 0 && pattern.queue != 0) place(pattern);
     }
   }
   for (const uint32_t id : by_first_start) place(patterns_[id]);
@@ -344,7 +344,7 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
       [&] {
         second_half.Drain(
             [this](uint32_t id, int64_t start) {
-              first_starts_.Set(patterns_[id].heap++, start);
+              first_starts_.Set(patterns_[id].queue++, start);
             },
             fetch_pattern, {});
       },
@@ -352,8 +352,8 @@ void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
   // The second half's place has stopped at each group's end, whether it
   // filled any of it or not; a pattern without candidates has all at 0.
   for (Pattern& pattern : patterns_) {
-    pattern.end = pattern.heap;
-    pattern.heap = 0;
+    pattern.end = pattern.queue;
+    pattern.queue = 0;
   }
 }
 
@@ -438,15 +438,13 @@ uint32_t Recombiner::AddPattern(uint32_t k, uint64_t hash) {
 void Recombiner::Push(uint32_t id, int64_t start) {
   Pattern& pattern = patterns_[id];
   if (pattern.last_use < current_pair_) return;
-  if (pattern.heap == 0) {
-    heaps_.emplace_back();
-    heap_owners_.push_back(id);
-    pattern.heap = static_cast<uint32_t>(heaps_.size());
+  if (pattern.queue == 0) {
+    queues_.emplace_back();
+    queue_owners_.push_back(id);
+    pattern.queue = static_cast<uint32_t>(queues_.size());
   }
-  auto& heap = heaps_[pattern.heap - 1];
-  heap.push_back(start);
-  ++heap_entries_;
-  std::push_heap(heap.begin(), heap.end(), std::greater<>());
+  queues_[pattern.queue - 1].Add(start);
+  ++queued_;
 }
 
 template <typename OnKey>
@@ -524,35 +522,32 @@ int64_t Recombiner::FindFirst(size_t k) {
   current_pair_ = k;
   Pattern& pattern = patterns_[pattern_of_pair_[k]];
   // Entries go stale when the text changes under them; drop them on the way.
-  Heap* heap = pattern.heap != 0 ? &heaps_[pattern.heap - 1] : nullptr;
+  StartQueue* queue = pattern.queue != 0 ? &queues_[pattern.queue - 1] : nullptr;
+  if (queue != nullptr && !queue->is_open()) {
+    queue->Open(sort_spare_, static_cast<unsigned>(std::bit_width(text_.size())));
+  }
   for (;;) {
     const bool first_left = pattern.next != pattern.end;
-    const bool from_heap = heap != nullptr && !heap->empty() &&
-                           (!first_left || heap->front() < first_starts_[pattern.next]);
-    if (!from_heap && !first_left) return -1;
-    const int64_t start = from_heap ? heap->front() : first_starts_[pattern.next];
+    const bool from_queue = queue != nullptr && !queue->empty() &&
+                            (!first_left || queue->Front() < first_starts_[pattern.next]);
+    if (!from_queue && !first_left) return -1;
+    const int64_t start = from_queue ? queue->Front() : first_starts_[pattern.next];
     // The text at the candidates that may come next is fetched meanwhile.
-    if (pattern.next + 1 < pattern.end) {
-      __builtin_prefetch(text_.data() + first_starts_[pattern.next + 1]);
-    }
-    if (heap != nullptr && heap->size() > 1) {
-      __builtin_prefetch(text_.data() + (*heap)[1]);
-      if (heap->size() > 2) __builtin_prefetch(text_.data() + (*heap)[2]);
-    }
+    const auto fetch = [this](int64_t next) { __builtin_prefetch(text_.data() + next); };
+    if (pattern.next + 1 < pattern.end) fetch(first_starts_[pattern.next + 1]);
+    if (queue != nullptr) queue->AheadOfFront(fetch);
     if (Holds(pattern, start)) {
-      found_ = Found{k, start, from_heap};
+      found_ = Found{k, start, from_queue};
       return start;
     }
-    DropCandidate(pattern, from_heap);
+    DropCandidate(pattern, from_queue);
   }
 }
 
-void Recombiner::DropCandidate(Pattern& pattern, bool from_heap) {
-  if (from_heap) {
-    Heap& heap = heaps_[pattern.heap - 1];
-    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    heap.pop_back();
-    --heap_entries_;
+void Recombiner::DropCandidate(Pattern& pattern, bool from_queue) {
+  if (from_queue) {
+    queues_[pattern.queue - 1].Pop();
+    --queued_;
   } else {
     ++pattern.next;
   }
@@ -567,7 +562,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
   // the segment. Dropped now, before anything else is pushed, it is still
   // where FindFirst left it and need not be checked again.
   if (found_.pair == k && found_.start == position) {
-    DropCandidate(patterns_[pattern_of_pair_[k]], found_.from_heap);
+    DropCandidate(patterns_[pattern_of_pair_[k]], found_.from_queue);
     found_.pair = SIZE_MAX;
   }
   // What ends at the partner's last byte: the partner's own suffixes, the
@@ -604,29 +599,27 @@ void Recombiner::Replace(size_t k, int64_t position) {
   if (!split_before && static_cast<unsigned char>(text_[position]) == split_) {
     IndexEndingAt(position);
   }
-  if (heap_entries_ > compact_at_) Compact();
+  if (queued_ > compact_at_) Compact();
 }
 
 void Recombiner::Compact() {
-  heap_entries_ = 0;
+  queued_ = 0;
   const auto position_bits = static_cast<unsigned>(std::bit_width(text_.size()));
-  for (size_t h = 0; h < heaps_.size(); ++h) {
-    const Pattern& pattern = patterns_[heap_owners_[h]];
-    auto& heap = heaps_[h];
+  const auto fetch_text = [this](int64_t start) {
+    __builtin_prefetch(text_.data() + start);
+  };
+  for (size_t q = 0; q < queues_.size(); ++q) {
+    const Pattern& pattern = patterns_[queue_owners_[q]];
+    StartQueue& queue = queues_[q];
     if (pattern.last_use < current_pair_) {
-      Heap().swap(heap);
+      queue = StartQueue();
       continue;
     }
-    SortPositions(heap, sort_spare_, position_bits);
-    heap.erase(std::unique(heap.begin(), heap.end()), heap.end());
-    heap.erase(std::remove_if(heap.begin(), heap.end(),
-                              [&](int64_t start) { return !Holds(pattern, start); }),
-               heap.end());
-    if (heap.capacity() > 4 * heap.size() + 16) heap.shrink_to_fit();
-    // Sorted ascending is already a valid min-heap.
-    heap_entries_ += heap.size();
+    queue.Sweep([&](int64_t start) { return Holds(pattern, start); }, fetch_text,
+                sort_spare_, position_bits);
+    queued_ += queue.size();
   }
-  compact_at_ = std::max(compact_base_, 2 * heap_entries_);
+  compact_at_ = std::max(compact_base_, 2 * queued_);
 }
 
 }  // namespace kav::engine

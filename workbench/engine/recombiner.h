@@ -2,7 +2,7 @@
 //
 // Searching the whole text from its first byte for every pair, and again
 // after every replacement, costs O(n) each time. This index answers "first
-// occurrence" from per-pattern heaps instead, using what segments are: every
+// occurrence" from per-pattern queues instead, using what segments are: every
 // pattern ends with the split byte and holds no other split byte except,
 // perhaps, its first. So every occurrence ends at a split byte of the text,
 // and one replacement can only create or destroy occurrences that end at
@@ -45,13 +45,13 @@ class Recombiner {
   // A distinct segment that pairs search for. Its candidate starts are
   // checked on use: those found while the index was built lie in
   // `first_starts_`, ascending, from `next` to `end`; those found after a
-  // replacement in heaps_[heap - 1], a min-heap, when `heap` is not 0.
+  // replacement in queues_[queue - 1], when `queue` is not 0.
   struct Pattern {
     uint32_t pair;      // the first pair that searches for it: its bytes
     uint32_t last_use;  // the last pair that searches for it
     uint32_t next = 0;
     uint32_t end = 0;
-    uint32_t heap = 0;
+    uint32_t queue = 0;
   };
   // Runs here(breathe) and, when `two_cores`, there() on a second core at
   // the same time, breathing while it waits for the second.
@@ -121,12 +121,12 @@ class Recombiner {
     return segments_[pattern.pair];
   }
   bool Holds(const Pattern& pattern, int64_t position) const;
-  // Drops the pattern's first candidate: its heap's front, or its next
+  // Drops the pattern's first candidate: its queue's front, or its next
   // first start.
-  void DropCandidate(Pattern& pattern, bool from_heap);
+  void DropCandidate(Pattern& pattern, bool from_queue);
   // Asks for what the pairs after k will read to be fetched.
   void FetchAhead(size_t k) const;
-  // Drops every heap entry that no longer holds, and the heaps of patterns
+  // Drops every queued start that no longer holds, and the queues of patterns
   // no pair will search again: stale entries would otherwise grow with the
   // number of replacements rather than with the text.
   void Compact();
@@ -152,16 +152,15 @@ class Recombiner {
   struct Found {
     size_t pair = SIZE_MAX;
     int64_t start = -1;
-    bool from_heap = false;
+    bool from_queue = false;
   };
   Found found_;
   bool brute_force_ = false;  // two patterns share a hash: search plainly
 
   std::vector<Pattern, LargeAllocator<Pattern>> patterns_;
   ZeroedArray<uint32_t> pattern_of_pair_;
-  using Heap = std::vector<int64_t, GrowingAllocator<int64_t>>;
-  std::vector<Heap> heaps_;
-  std::vector<uint32_t> heap_owners_;  // the pattern of each heap
+  std::vector<StartQueue> queues_;
+  std::vector<uint32_t> queue_owners_;  // the pattern of each queue
   TextPositions first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
   // Every pattern's (length, hash), asked at every length of a walk: small
@@ -179,12 +178,12 @@ class Recombiner {
   uint64_t base_;
   std::vector<uint64_t> powers_;
   size_t max_length_ = 0;
-  size_t heap_entries_ = 0;  // in all heaps together (not the first starts)
-  // Heap entries below which compacting is not worth a pass: they take a
+  size_t queued_ = 0;  // starts in all queues together (not the first starts)
+  // Queued starts below which compacting is not worth a pass: they take a
   // small part of the memory the text does.
   size_t compact_base_ = 0;
-  size_t compact_at_ = 0;  // heap_entries_ that starts a Compact()
-  Heap sort_spare_;        // Compact()'s room for sorting a large heap
+  size_t compact_at_ = 0;         // queued_ that starts a Compact()
+  StartQueue::Items sort_spare_;  // room for sorting a large queue
 };
 
 }  // namespace kav::engine

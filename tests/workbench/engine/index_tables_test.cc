@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace kav::engine {
@@ -32,6 +33,70 @@ TEST(SortPositionsTest, SameOrderAsComparing) {
     std::sort(expected.begin(), expected.end());
     SortPositions(items, spare, static_cast<unsigned>(std::bit_width(c.below - 1)));
     EXPECT_EQ(items, expected);
+  }
+}
+
+// A queue gives its starts smallest first, as a multiset would, whether
+// they were gathered before it opened or added behind its sorted run, and
+// a sweep keeps one of each start it is told to keep, before or after the
+// queue opens.
+TEST(StartQueueTest, SmallestFirstAsAMultiset) {
+  struct Case {
+    size_t gathered;      // starts added before Open()
+    int64_t below;        // every start is under it
+    size_t steps;         // adds or pops after it opens
+    int adds_in_ten;      // how many of ten steps add a start
+    size_t sweep_before;  // a sweep before opening, when not 0
+    size_t sweep_at;      // a sweep after this many steps, when not 0
+  };
+  std::mt19937_64 random(5);
+  for (const Case c : {Case{0, 100, 50, 5, 0, 0}, Case{10, 100, 0, 0, 0, 0},
+                       Case{10, 1000, 200, 5, 0, 0}, Case{5000, 1 << 20, 9000, 2, 0, 0},
+                       Case{300, 50, 400, 7, 1, 0}, Case{300, 1 << 16, 600, 3, 0, 150},
+                       Case{6000, 300, 3000, 5, 1, 1000}, Case{1, 10, 30, 9, 0, 20}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.gathered << " gathered, " << c.steps << " steps");
+    StartQueue queue;
+    StartQueue::Items spare;
+    std::multiset<int64_t> expected;
+    const auto add = [&] {
+      const auto start = static_cast<int64_t>(random() % static_cast<uint64_t>(c.below));
+      queue.Add(start);
+      expected.insert(start);
+    };
+    // Keeps the even starts, once each.
+    const auto sweep = [&] {
+      queue.Sweep([](int64_t start) { return start % 2 == 0; }, [](int64_t) {}, spare,
+                  32);
+      std::multiset<int64_t> kept;
+      for (const int64_t start : expected) {
+        if (start % 2 == 0 && !kept.contains(start)) kept.insert(start);
+      }
+      expected = kept;
+    };
+    for (size_t i = 0; i < c.gathered; ++i) add();
+    if (c.sweep_before != 0) sweep();
+    EXPECT_FALSE(queue.is_open());
+    queue.Open(spare, 32);
+    ASSERT_EQ(queue.size(), expected.size());
+    for (size_t step = 0; step < c.steps; ++step) {
+      if (c.sweep_at != 0 && step == c.sweep_at) sweep();
+      if (static_cast<int>(random() % 10) < c.adds_in_ten || expected.empty()) {
+        add();
+      } else {
+        ASSERT_EQ(queue.Front(), *expected.begin());
+        queue.Pop();
+        expected.erase(expected.begin());
+      }
+      ASSERT_EQ(queue.size(), expected.size());
+    }
+    while (!expected.empty()) {
+      ASSERT_FALSE(queue.empty());
+      ASSERT_EQ(queue.Front(), *expected.begin());
+      queue.Pop();
+      expected.erase(expected.begin());
+    }
+    EXPECT_TRUE(queue.empty());
   }
 }
 
