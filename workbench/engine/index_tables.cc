@@ -38,13 +38,15 @@ void HashIndex::Grow() {
   }
 }
 
-void KeyFilter::Merge(const KeyFilter& other) {
+void LevelFilter::Merge(const LevelFilter& other) {
   for (size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
 }
 
-void KeyFilter::Reset(size_t keys) {
-  // Keys beyond 2^28 share bits: more false answers, never a missed key.
-  words_ = ZeroedArray<uint64_t>(std::clamp<size_t>(keys / 4 + 1, 64, size_t{1} << 26));
+void LevelFilter::Reset(size_t keys) {
+  // 32 keys to a line of 512 bits. Keys beyond 2^27 share bits: more false
+  // answers, never a missed key.
+  lines_ = std::clamp<size_t>(keys / 32 + 1, 8, size_t{1} << 22);
+  words_ = ZeroedArray<uint64_t>(lines_ * kWordsPerLine);
 }
 
 }  // namespace kav::engine

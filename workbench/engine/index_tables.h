@@ -59,76 +59,85 @@ class HashIndex {
   size_t used_ = 0;
 };
 
-// A blocked Bloom filter over (length, hash) keys: two bits in one word,
-// about 16 bits per key, in as many words as that takes.
-class KeyFilter {
+// The filter a walk back from a split byte asks, at every length from 4 on,
+// whether a pattern of that length may end there, and at the levels 4, 8,
+// 16 ... whether a longer pattern may go on from there. A blocked Bloom
+// filter of about 16 bits per key: the keys of the lengths from one level
+// up to the next whose suffixes at that level are the same lie in one cache
+// line, chosen by that suffix's hash, so a walk waits on one line per level
+// rather than one per length. Two bits in one word of the line per key.
+class LevelFilter {
  public:
-  void Reset(size_t keys);
-  void Add(uint32_t length, uint64_t hash) {
-    const uint64_t key = Mix(length, hash);
-    words_[WordOf(key)] |= Bits(key);
-  }
-  // Adds the keys of `other`, which was Reset for as many keys.
-  void Merge(const KeyFilter& other);
-  // Asks for the word of a key to be fetched: an Add or MayHold soon after
-  // will not wait for it.
-  void Prefetch(uint32_t length, uint64_t hash) const {
-    __builtin_prefetch(&words_[WordOf(Mix(length, hash))]);
-  }
-  bool MayHold(uint32_t length, uint64_t hash) const {
-    const uint64_t key = Mix(length, hash);
-    const uint64_t bits = Bits(key);
-    return (words_[WordOf(key)] & bits) == bits;
-  }
+  // Where one key's bits lie.
+  struct Probe {
+    size_t word;
+    uint64_t bits;
+  };
 
-  // Adds keys a few dozen keys late: each key's word is asked for when the
-  // key comes and written once it has arrived, so a stream of adds to a
+  void Reset(size_t keys);
+  // The line of the suffix of length `level` (a level) whose hash is `hash`.
+  size_t LineOf(uint32_t level, uint64_t hash) const {
+    const uint64_t key = (hash + level) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>((key >> 32) * lines_ >> 32);
+  }
+  // A pattern of `length` whose suffix at the last level up to it lies in
+  // `line`, and whose hash is `hash`, may end here.
+  static Probe End(size_t line, uint32_t length, uint64_t hash) {
+    return At(line, Mix(length, hash));
+  }
+  // A pattern longer than `level` may have the suffix of that length whose
+  // hash is `hash` (and whose line is `line`).
+  static Probe Longer(size_t line, uint32_t level, uint64_t hash) {
+    return At(line, Mix(level, hash ^ kLongerKey));
+  }
+  bool Has(Probe probe) const { return (words_[probe.word] & probe.bits) == probe.bits; }
+  void Set(Probe probe) { words_[probe.word] |= probe.bits; }
+  // Adds the keys of `other`, which was Reset for as many keys.
+  void Merge(const LevelFilter& other);
+
+  // Sets probes a few dozen probes late: each probe's word is asked for
+  // when it comes and written once it has arrived, so a stream of sets in a
   // filter larger than the caches does not wait on each.
-  class LateAdds {
+  class LateSets {
    public:
-    explicit LateAdds(KeyFilter& filter) : filter_(filter) {}
-    LateAdds(const LateAdds&) = delete;
-    LateAdds& operator=(const LateAdds&) = delete;
-    ~LateAdds() { Flush(); }
-    void Add(uint32_t length, uint64_t hash) {
-      const uint64_t key = Mix(length, hash);
-      const size_t word = filter_.WordOf(key);
-      __builtin_prefetch(&filter_.words_[word], 1);
-      Pending& slot = pending_[next_];
-      if (slot.bits != 0) filter_.words_[slot.word] |= slot.bits;
-      slot = Pending{word, Bits(key)};
+    explicit LateSets(LevelFilter& filter) : filter_(filter) {}
+    LateSets(const LateSets&) = delete;
+    LateSets& operator=(const LateSets&) = delete;
+    ~LateSets() { Flush(); }
+    void Set(Probe probe) {
+      __builtin_prefetch(&filter_.words_[probe.word], 1);
+      Probe& slot = pending_[next_];
+      if (slot.bits != 0) filter_.Set(slot);
+      slot = probe;
       next_ = (next_ + 1) % kDepth;
     }
     void Flush() {
-      for (Pending& slot : pending_) {
-        if (slot.bits != 0) filter_.words_[slot.word] |= slot.bits;
-        slot = Pending{};
+      for (Probe& slot : pending_) {
+        if (slot.bits != 0) filter_.Set(slot);
+        slot = Probe{0, 0};
       }
     }
 
    private:
-    struct Pending {
-      size_t word = 0;
-      uint64_t bits = 0;  // 0: none
-    };
     static constexpr size_t kDepth = 32;
-    KeyFilter& filter_;
-    Pending pending_[kDepth];
+    LevelFilter& filter_;
+    Probe pending_[kDepth] = {};
     size_t next_ = 0;
   };
 
  private:
+  static constexpr size_t kWordsPerLine = 8;
+  static constexpr uint64_t kLongerKey = 0x5BD1E9955BD1E995ull;
   static uint64_t Mix(uint32_t length, uint64_t hash) {
     return (hash + length) * 0x9E3779B97F4A7C15ull;
   }
-  // The high half picks the word, the middle the two bits.
-  size_t WordOf(uint64_t key) const {
-    return static_cast<size_t>((key >> 32) * words_.size() >> 32);
-  }
-  static uint64_t Bits(uint64_t key) {
-    return uint64_t{1} << (key >> 20 & 63) | uint64_t{1} << (key >> 26 & 63);
+  // The top bits pick the word in the line, the middle ones the two bits.
+  static Probe At(size_t line, uint64_t key) {
+    return Probe{line * kWordsPerLine + static_cast<size_t>(key >> 61),
+                 uint64_t{1} << (key >> 20 & 63) | uint64_t{1} << (key >> 26 & 63)};
   }
   ZeroedArray<uint64_t> words_;
+  size_t lines_ = 0;
 };
 
 // One bit per key.

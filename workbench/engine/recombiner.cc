@@ -163,8 +163,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
     for (size_t d = kFirstLevel; d < length; d *= 2) ++suffix_keys_;
   }
   by_hash_ = HashIndex(segments.size());
-  ends_.Reset(segments.size());
-  suffixes_.Reset(suffix_keys_);
+  walk_filter_.Reset(segments.size() + suffix_keys_);
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
   powers_[0] = 1;
   for (size_t i = 1; i < powers_.size(); ++i) powers_[i] = MulMod(powers_[i - 1], base_);
@@ -196,25 +195,24 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
   }
   // The second core keeps a filter of its own, merged when both are done.
   const bool two_cores = middle_pair < segments_.size();
-  KeyFilter second_suffixes;
-  if (two_cores) second_suffixes.Reset(suffix_keys_);
+  LevelFilter second_filter;
+  if (two_cores) second_filter.Reset(segments_.size() + suffix_keys_);
   OnTwoCores(
       [&](const std::function<void()>& pause) {
-        HashSegments(0, middle_pair, hashes, suffixes_, pause);
+        HashSegments(0, middle_pair, hashes, walk_filter_, pause);
       },
-      [&] { HashSegments(middle_pair, segments_.size(), hashes, second_suffixes, {}); },
+      [&] { HashSegments(middle_pair, segments_.size(), hashes, second_filter, {}); },
       two_cores, breathe);
-  if (two_cores) suffixes_.Merge(second_suffixes);
-  second_suffixes = KeyFilter();
+  if (two_cores) walk_filter_.Merge(second_filter);
+  second_filter = LevelFilter();
 
   pattern_of_pair_ = ZeroedArray<uint32_t>(segments_.size());
   patterns_.reserve(segments_.size());
   constexpr size_t kAhead = 8;
   for (uint32_t k = 0; k < segments_.size() && !brute_force_; ++k) {
     if (k + kAhead < segments_.size()) {
-      const auto length = static_cast<uint32_t>(segments_[k + kAhead].size());
-      by_hash_.Prefetch(length, hashes[k + kAhead]);
-      ends_.Prefetch(length, hashes[k + kAhead]);
+      by_hash_.Prefetch(static_cast<uint32_t>(segments_[k + kAhead].size()),
+                        hashes[k + kAhead]);
     }
     pattern_of_pair_[k] = AddPattern(k, hashes[k]);
     patterns_[pattern_of_pair_[k]].last_use = k;
@@ -371,10 +369,16 @@ void Recombiner::OnTwoCores(const std::function<void(const std::function<void()>
 }
 
 void Recombiner::HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& hashes,
-                              KeyFilter& suffixes,
+                              LevelFilter& filter,
                               const std::function<void()>& breathe) const {
   size_t since_breath = 0;
-  KeyFilter::LateAdds suffix_adds(suffixes);
+  LevelFilter::LateSets late(filter);
+  // A suffix at a level: its line, and that a longer pattern has it.
+  size_t line = 0;
+  auto add_level = [&](uint32_t level, uint64_t hash) {
+    line = filter.LineOf(level, hash);
+    late.Set(LevelFilter::Longer(line, level, hash));
+  };
   // Segments lie all over their file: the last byte of each, where its
   // hashing starts, is fetched a few segments ahead.
   constexpr size_t kAhead = 4;
@@ -395,15 +399,21 @@ void Recombiner::HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& has
       for (const uint32_t stop = std::min(level, in_table); len < stop; ++len) {
         sum += static_cast<Wide>(end[-1 - static_cast<int64_t>(len)]) * powers_[len];
       }
-      if (len == level && len < length) suffix_adds.Add(len, FoldSum(sum));
+      if (len == level && len < length) add_level(len, FoldSum(sum));
     }
     uint64_t beyond = 0;
     for (; len < length; ++len) {
       sum += static_cast<Wide>(end[-1 - static_cast<int64_t>(len)]) *
              PowerAt(powers_, base_, len, beyond);
-      if (len + 1 < length && IsLevel(len + 1)) suffix_adds.Add(len + 1, FoldSum(sum));
+      if (len + 1 < length && IsLevel(len + 1)) add_level(len + 1, FoldSum(sum));
     }
     hashes[k] = FoldSum(sum);
+    // The segment itself, in the line of its last level: its own length
+    // when that is a level.
+    if (length >= kFirstLevel) {
+      if (IsLevel(length)) line = filter.LineOf(length, hashes[k]);
+      late.Set(LevelFilter::End(line, length, hashes[k]));
+    }
     since_breath += length + 64;
     if (since_breath >= kBytesPerBreath && breathe) {
       breathe();
@@ -429,8 +439,6 @@ uint32_t Recombiner::AddPattern(uint32_t k, uint64_t hash) {
       key = key << 8 | static_cast<unsigned char>(bytes[i]);
     }
     short_patterns_[length - 2].Set(key);
-  } else {
-    ends_.Add(length, hash);
   }
   return id;
 }
@@ -462,11 +470,15 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
     if (length <= kShortLengths + 1) {
       walk.key |= uint32_t{c} << (8 * (length - 2));
       if (short_patterns_[length - 2].Has(walk.key)) on_key(length, walk.hash);
-    } else if (ends_.MayHold(length, walk.hash)) {
-      on_key(length, walk.hash);
+    } else {
+      if (IsLevel(length)) walk.line = walk_filter_.LineOf(length, walk.hash);
+      if (walk_filter_.Has(LevelFilter::End(walk.line, length, walk.hash))) {
+        on_key(length, walk.hash);
+      }
     }
     // A second split byte ends every segment-shaped span.
-    if (c == split_ || (IsLevel(length) && !suffixes_.MayHold(length, walk.hash))) {
+    if (c == split_ || (IsLevel(length) && !walk_filter_.Has(LevelFilter::Longer(
+                                               walk.line, length, walk.hash)))) {
       walk.open = false;
       return;
     }

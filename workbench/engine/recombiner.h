@@ -58,10 +58,10 @@ class Recombiner {
   static void OnTwoCores(const std::function<void(const std::function<void()>&)>& here,
                          const std::function<void()>& there, bool two_cores,
                          const std::function<void()>& breathe);
-  // The hashes of pairs [from, to)'s segments, whose suffixes of 4, 8, 16
-  // ... bytes go to `suffixes`.
+  // The hashes of pairs [from, to)'s segments, which with their suffixes of
+  // 4, 8, 16 ... bytes go to `filter`.
   void HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& hashes,
-                    KeyFilter& suffixes, const std::function<void()>& breathe) const;
+                    LevelFilter& filter, const std::function<void()>& breathe) const;
   // Fills the pattern tables from the pairs' segments.
   void AddPatterns(size_t two_core_from, const std::function<void()>& breathe);
   // Walks the text for every candidate and groups them by pattern.
@@ -77,6 +77,7 @@ class Recombiner {
     uint64_t beyond = 0;
     uint32_t key = 0;     // the bytes before the split byte, while length <= 3
     uint32_t length = 1;  // the split byte alone
+    size_t line = 0;      // walk_filter_'s line of the last level passed
     bool open = true;
   };
   Walk StartWalk() const { return Walk{split_}; }
@@ -163,11 +164,9 @@ class Recombiner {
   std::vector<uint32_t> queue_owners_;  // the pattern of each queue
   TextPositions first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
-  // Every pattern's (length, hash), asked at every length of a walk: small
-  // enough to stay in a core's cache. And the suffixes of 4, 8, 16 ...
-  // bytes of every pattern longer than that, asked only at those lengths.
-  KeyFilter ends_;
-  KeyFilter suffixes_;
+  // Every pattern of 4 bytes or more, and its suffixes of 4, 8, 16 ...
+  // bytes shorter than itself.
+  LevelFilter walk_filter_;
   size_t suffix_keys_ = 0;  // the suffixes' keys at most; equal ones share
   // Patterns of 2 and 3 bytes by the bytes before their last: most split
   // bytes end no such pattern, and a bit answers that without a lookup. Four

@@ -100,5 +100,63 @@ TEST(StartQueueTest, SmallestFirstAsAMultiset) {
   }
 }
 
+// Every key set is found, whether set directly, late or in a filter merged
+// in; and few keys never set are, at sizes from the smallest filter up.
+TEST(LevelFilterTest, FindsEveryKeySetAndFewOthers) {
+  std::mt19937_64 random(3);
+  for (const size_t keys :
+       {size_t{0}, size_t{1}, size_t{31}, size_t{1000}, size_t{200000}}) {
+    SCOPED_TRACE(::testing::Message() << keys << " keys");
+    LevelFilter filter, other;
+    filter.Reset(keys);
+    other.Reset(keys);
+    struct Key {
+      uint32_t level, length;
+      uint64_t level_hash, hash;
+    };
+    auto probes = [&filter](const Key& key) {
+      const size_t line = filter.LineOf(key.level, key.level_hash);
+      return std::pair(LevelFilter::End(line, key.length, key.hash),
+                       LevelFilter::Longer(line, key.level, key.level_hash));
+    };
+    auto draw = [&random] {
+      const uint32_t level = uint32_t{4} << random() % 6;
+      return Key{level, level + static_cast<uint32_t>(random() % level), random(),
+                 random()};
+    };
+    std::vector<Key> set(keys / 2);
+    for (Key& key : set) key = draw();
+    {
+      LevelFilter::LateSets late(filter);
+      for (size_t i = 0; i < set.size(); ++i) {
+        const auto [end, longer] = probes(set[i]);
+        if (i % 3 == 0) {
+          filter.Set(end);
+          filter.Set(longer);
+        } else if (i % 3 == 1) {
+          late.Set(end);
+          late.Set(longer);
+        } else {
+          other.Set(end);
+          other.Set(longer);
+        }
+      }
+    }
+    filter.Merge(other);
+    for (const Key& key : set) {
+      const auto [end, longer] = probes(key);
+      ASSERT_TRUE(filter.Has(end));
+      ASSERT_TRUE(filter.Has(longer));
+    }
+    size_t false_answers = 0;
+    constexpr size_t kTries = 20000;
+    for (size_t i = 0; i < kTries; ++i) {
+      const auto [end, longer] = probes(draw());
+      false_answers += filter.Has(end) + filter.Has(longer);
+    }
+    EXPECT_LT(false_answers, 2 * kTries / 20) << "more than 5% false answers";
+  }
+}
+
 }  // namespace
 }  // namespace kav::engine
