@@ -1,8 +1,10 @@
 // "Go": the job run through the window, with the window watching it.
 #include <QLabel>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "tests/workbench/window/window_fixture.h"
 
@@ -230,6 +232,10 @@ TEST_F(WindowJobTest, ViewsFollowTheJobWhileItRuns) {
     ++polls;
     rows_seen = std::max(rows_seen, seg_list1->model()->rowCount());
     widest_fill = std::max(widest_fill, fill->width());
+    // The lists catch up every tenth of a second: until they have, the job
+    // is made to last that long, as it would on a slower machine or a
+    // larger file. An optimised build ends it sooner otherwise.
+    if (rows_seen == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
   poll.start(1);
   Go();
