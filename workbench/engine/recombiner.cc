@@ -49,12 +49,6 @@ uint64_t FoldSum(Wide sum) {
   return r;
 }
 
-uint64_t AddMod(uint64_t a, uint64_t b) {
-  uint64_t r = a + b;
-  if (r >= kModulus) r -= kModulus;
-  return r;
-}
-
 // base^i, asked for i = 0, 1, 2 ... in turn: from the table, then by
 // multiplying the last power past it, which `beyond` keeps.
 uint64_t PowerAt(const std::vector<uint64_t>& table, uint64_t base, size_t i,
@@ -399,20 +393,20 @@ void Recombiner::HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& has
       for (const uint32_t stop = std::min(level, in_table); len < stop; ++len) {
         sum += static_cast<Wide>(end[-1 - static_cast<int64_t>(len)]) * powers_[len];
       }
-      if (len == level && len < length) add_level(len, FoldSum(sum));
+      if (len == level && len < length) add_level(len, FilterKey(sum));
     }
     uint64_t beyond = 0;
     for (; len < length; ++len) {
       sum += static_cast<Wide>(end[-1 - static_cast<int64_t>(len)]) *
              PowerAt(powers_, base_, len, beyond);
-      if (len + 1 < length && IsLevel(len + 1)) add_level(len + 1, FoldSum(sum));
+      if (len + 1 < length && IsLevel(len + 1)) add_level(len + 1, FilterKey(sum));
     }
     hashes[k] = FoldSum(sum);
     // The segment itself, in the line of its last level: its own length
     // when that is a level.
     if (length >= kFirstLevel) {
-      if (IsLevel(length)) line = filter.LineOf(length, hashes[k]);
-      late.Set(LevelFilter::End(line, length, hashes[k]));
+      if (IsLevel(length)) line = filter.LineOf(length, FilterKey(sum));
+      late.Set(LevelFilter::End(line, length, FilterKey(sum)));
     }
     since_breath += length + 64;
     if (since_breath >= kBytesPerBreath && breathe) {
@@ -465,20 +459,22 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
     }
     const uint32_t length = ++walk.length;
     const auto c = static_cast<unsigned char>(data[i]);
-    const uint64_t power = PowerAt(powers_, base_, length - 1, walk.beyond);
-    walk.hash = AddMod(MulMod(c, power), walk.hash);
+    walk.sum += static_cast<Wide>(c) * PowerAt(powers_, base_, length - 1, walk.beyond);
+    bool longer = true;
     if (length <= kShortLengths + 1) {
       walk.key |= uint32_t{c} << (8 * (length - 2));
-      if (short_patterns_[length - 2].Has(walk.key)) on_key(length, walk.hash);
+      if (short_patterns_[length - 2].Has(walk.key)) on_key(length, FoldSum(walk.sum));
     } else {
-      if (IsLevel(length)) walk.line = walk_filter_.LineOf(length, walk.hash);
-      if (walk_filter_.Has(LevelFilter::End(walk.line, length, walk.hash))) {
-        on_key(length, walk.hash);
+      const uint64_t key = FilterKey(walk.sum);
+      const bool level = IsLevel(length);
+      if (level) walk.line = walk_filter_.LineOf(length, key);
+      if (walk_filter_.Has(LevelFilter::End(walk.line, length, key))) {
+        on_key(length, FoldSum(walk.sum));
       }
+      longer = !level || walk_filter_.Has(LevelFilter::Longer(walk.line, length, key));
     }
     // A second split byte ends every segment-shaped span.
-    if (c == split_ || (IsLevel(length) && !walk_filter_.Has(LevelFilter::Longer(
-                                               walk.line, length, walk.hash)))) {
+    if (c == split_ || !longer) {
       walk.open = false;
       return;
     }

@@ -68,12 +68,16 @@ class Recombiner {
   void FindFirstStarts(size_t two_core_from, const std::function<void()>& breathe);
   // The pattern of pair k's segment, whose hash is `hash`, added when new.
   uint32_t AddPattern(uint32_t k, uint64_t hash);
+  // A sum of terms byte * base^i, reduced only where a hash is wanted.
+  __extension__ using Wide = unsigned __int128;
   // A walk back from a split byte: the suffix seen so far, which bytes
   // before it may lengthen while `open`. Its hash is built from the last
-  // byte backwards, as patterns' hashes are; `powers_` holds base^i for the
-  // common lengths, `beyond` the last power past them.
+  // byte backwards, as patterns' hashes are, and kept unreduced: the walk
+  // filter's keys are its low 64 bits, and the pattern table's the reduced
+  // hash, computed only for the keys the filter lets through. `powers_`
+  // holds base^i for the common lengths, `beyond` the last power past them.
   struct Walk {
-    uint64_t hash = 0;
+    Wide sum = 0;
     uint64_t beyond = 0;
     uint32_t key = 0;     // the bytes before the split byte, while length <= 3
     uint32_t length = 1;  // the split byte alone
@@ -81,6 +85,8 @@ class Recombiner {
     bool open = true;
   };
   Walk StartWalk() const { return Walk{split_}; }
+  // The walk filter's key of a suffix whose unreduced sum is `sum`.
+  static uint64_t FilterKey(Wide sum) { return static_cast<uint64_t>(sum); }
   // Goes on with `walk` over data[from], data[from - 1] ... data[0], and
   // calls on_key(length, hash) for every suffix the filters let through:
   // a pattern may end the walk's span with it.
