@@ -452,33 +452,50 @@ void Recombiner::Push(uint32_t id, int64_t start) {
 template <typename OnKey>
 void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
                           OnKey on_key) const {
+  // The walk's state in locals, which the loop keeps in registers.
+  Wide sum = walk.sum;
+  uint32_t length = walk.length;
+  uint32_t short_key = walk.key;
+  size_t line = walk.line;
+  // Below the longest pattern and the end of the table of powers, a byte's
+  // power comes from the table and the walk may go on.
+  const size_t in_table = std::min(max_length_, powers_.size());
   for (int64_t i = from; i >= 0; --i) {
-    if (walk.length >= max_length_) {
+    uint64_t power;
+    if (length < in_table) {
+      power = powers_[length];
+    } else if (length >= max_length_) {
       walk.open = false;
-      return;
+      break;
+    } else {
+      power = PowerAt(powers_, base_, length, walk.beyond);
     }
-    const uint32_t length = ++walk.length;
+    ++length;
     const auto c = static_cast<unsigned char>(data[i]);
-    walk.sum += static_cast<Wide>(c) * PowerAt(powers_, base_, length - 1, walk.beyond);
+    sum += static_cast<Wide>(c) * power;
     bool longer = true;
     if (length <= kShortLengths + 1) {
-      walk.key |= uint32_t{c} << (8 * (length - 2));
-      if (short_patterns_[length - 2].Has(walk.key)) on_key(length, FoldSum(walk.sum));
+      short_key |= uint32_t{c} << (8 * (length - 2));
+      if (short_patterns_[length - 2].Has(short_key)) on_key(length, FoldSum(sum));
     } else {
-      const uint64_t key = FilterKey(walk.sum);
+      const uint64_t key = FilterKey(sum);
       const bool level = IsLevel(length);
-      if (level) walk.line = walk_filter_.LineOf(length, key);
-      if (walk_filter_.Has(LevelFilter::End(walk.line, length, key))) {
-        on_key(length, FoldSum(walk.sum));
+      if (level) line = walk_filter_.LineOf(length, key);
+      if (walk_filter_.Has(LevelFilter::End(line, length, key))) {
+        on_key(length, FoldSum(sum));
       }
-      longer = !level || walk_filter_.Has(LevelFilter::Longer(walk.line, length, key));
+      longer = !level || walk_filter_.Has(LevelFilter::Longer(line, length, key));
     }
     // A second split byte ends every segment-shaped span.
     if (c == split_ || !longer) {
       walk.open = false;
-      return;
+      break;
     }
   }
+  walk.sum = sum;
+  walk.length = length;
+  walk.key = short_key;
+  walk.line = line;
 }
 
 template <typename OnFound>
