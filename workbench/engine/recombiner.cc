@@ -248,7 +248,8 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
     int64_t end = -1;
     std::vector<std::pair<uint32_t, uint64_t>> keys;  // (length, hash)
   };
-  Keys walking, waiting;
+  Keys both[2];
+  size_t walking_now = 0;  // both[walking_now] walks, the other waits
   auto look_up = [&](Keys& walked) {
     for (const auto& [length, hash] : walked.keys) {
       const uint32_t id = by_hash_.Find(length, hash);
@@ -260,20 +261,21 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
        (p = static_cast<const char*>(
             std::memchr(p, split_, static_cast<size_t>(end - p)))) != nullptr;
        ++p) {
+    Keys& walking = both[walking_now];
     walking.end = p - data;
     Walk walk = StartWalk();
     WalkBack(data, walking.end - 1, walk, [&](uint32_t length, uint64_t hash) {
       by_hash_.Prefetch(length, hash);
       walking.keys.emplace_back(length, hash);
     });
-    look_up(waiting);
-    std::swap(walking, waiting);
+    look_up(both[walking_now ^ 1]);
+    walking_now ^= 1;
     if (breathe && static_cast<size_t>(p - data) >= since_breath + kBytesPerBreath) {
       breathe();
       since_breath = static_cast<size_t>(p - data);
     }
   }
-  look_up(waiting);
+  look_up(both[walking_now ^ 1]);  // the last walk's
 }
 
 void Recombiner::GroupFirstStarts(FoundList& first_half, FoundList& second_half,
