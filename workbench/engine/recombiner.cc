@@ -29,8 +29,6 @@ constexpr size_t kBytesPerBreath = size_t{1} << 19;
 
 bool IsLevel(size_t n) { return n >= kFirstLevel && (n & (n - 1)) == 0; }
 
-__extension__ typedef unsigned __int128 Wide;
-
 uint64_t MulMod(uint64_t a, uint64_t b) {
   const Wide product = static_cast<Wide>(a) * b;
   uint64_t r =
@@ -156,6 +154,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
     max_length_ = std::max(max_length_, length);
     for (size_t d = kFirstLevel; d < length; d *= 2) ++suffix_keys_;
   }
+  position_bits_ = static_cast<unsigned>(std::bit_width(text_.size()));
   by_hash_ = HashIndex(segments.size());
   walk_filter_.Reset(segments.size() + suffix_keys_);
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
@@ -551,7 +550,7 @@ int64_t Recombiner::FindFirst(size_t k) {
   // Entries go stale when the text changes under them; drop them on the way.
   StartQueue* queue = pattern.queue != 0 ? &queues_[pattern.queue - 1] : nullptr;
   if (queue != nullptr && !queue->is_open()) {
-    queue->Open(sort_spare_, static_cast<unsigned>(std::bit_width(text_.size())));
+    queue->Open(sort_spare_, position_bits_);
   }
   for (;;) {
     const bool first_left = pattern.next != pattern.end;
@@ -560,7 +559,7 @@ int64_t Recombiner::FindFirst(size_t k) {
     if (!from_queue && !first_left) return -1;
     const int64_t start = from_queue ? queue->Front() : first_starts_[pattern.next];
     // The text at the candidates that may come next is fetched meanwhile.
-    const auto fetch = [this](int64_t next) { __builtin_prefetch(text_.data() + next); };
+    const auto fetch = [this](int64_t next) { FetchText(next); };
     if (pattern.next + 1 < pattern.end) fetch(first_starts_[pattern.next + 1]);
     if (queue != nullptr) queue->AheadOfFront(fetch);
     if (Holds(pattern, start)) {
@@ -631,10 +630,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
 
 void Recombiner::Compact() {
   queued_ = 0;
-  const auto position_bits = static_cast<unsigned>(std::bit_width(text_.size()));
-  const auto fetch_text = [this](int64_t start) {
-    __builtin_prefetch(text_.data() + start);
-  };
+  const auto fetch_text = [this](int64_t start) { FetchText(start); };
   for (size_t q = 0; q < queues_.size(); ++q) {
     const Pattern& pattern = patterns_[queue_owners_[q]];
     StartQueue& queue = queues_[q];
@@ -643,7 +639,7 @@ void Recombiner::Compact() {
       continue;
     }
     queue.Sweep([&](int64_t start) { return Holds(pattern, start); }, fetch_text,
-                sort_spare_, position_bits);
+                sort_spare_, position_bits_);
     queued_ += queue.size();
   }
   compact_at_ = std::max(compact_base_, 2 * queued_);

@@ -22,6 +22,10 @@
 
 namespace kav::engine {
 
+// Products of two 64-bit numbers, and sums of byte * base^i terms that are
+// reduced only where a hash is wanted.
+__extension__ using Wide = unsigned __int128;
+
 class Recombiner {
  public:
   // `text` is overwritten in place; pair k is (segments[k], partners[k]),
@@ -68,8 +72,6 @@ class Recombiner {
   void FindFirstStarts(size_t two_core_from, const std::function<void()>& breathe);
   // The pattern of pair k's segment, whose hash is `hash`, added when new.
   uint32_t AddPattern(uint32_t k, uint64_t hash);
-  // A sum of terms byte * base^i, reduced only where a hash is wanted.
-  __extension__ using Wide = unsigned __int128;
   // A walk back from a split byte: the suffix seen so far, which bytes
   // before it may lengthen while `open`. Its hash is built from the last
   // byte backwards, as patterns' hashes are, and kept unreduced: the walk
@@ -128,6 +130,8 @@ class Recombiner {
     return segments_[pattern.pair];
   }
   bool Holds(const Pattern& pattern, int64_t position) const;
+  // Asks for the text at `start` to be fetched.
+  void FetchText(int64_t start) const { __builtin_prefetch(text_.data() + start); }
   // Drops the pattern's first candidate: its queue's front, or its next
   // first start.
   void DropCandidate(Pattern& pattern, bool from_queue);
@@ -189,6 +193,7 @@ class Recombiner {
   size_t compact_base_ = 0;
   size_t compact_at_ = 0;         // queued_ that starts a Compact()
   StartQueue::Items sort_spare_;  // room for sorting a large queue
+  unsigned position_bits_ = 0;    // every position in the text is below 2^bits
 };
 
 }  // namespace kav::engine
