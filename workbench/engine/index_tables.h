@@ -91,6 +91,8 @@ class LevelFilter {
     return At(line, Mix(level, hash ^ kLongerKey));
   }
   bool Has(Probe probe) const { return (words_[probe.word] & probe.bits) == probe.bits; }
+  // Asks for `line` to be fetched.
+  void FetchLine(size_t line) const { __builtin_prefetch(&words_[line * kWordsPerLine]); }
   void Set(Probe probe) { words_[probe.word] |= probe.bits; }
   // Adds the keys of `other`, which was Reset for as many keys.
   void Merge(const LevelFilter& other);

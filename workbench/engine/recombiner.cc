@@ -24,6 +24,9 @@ constexpr size_t kPowerTable = 4096;
 // 16 ... whose suffix no longer pattern has.
 constexpr uint32_t kFirstLevel = 4;
 
+// Walks over a partner fetch their levels' lines up to this length first.
+constexpr size_t kFetchLevelsUpTo = 64;
+
 // Building the index breathes after about this many bytes of work.
 constexpr size_t kBytesPerBreath = size_t{1} << 19;
 
@@ -245,7 +248,7 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
   // are then on their way at once. Candidates still come in text order.
   struct Keys {
     int64_t end = -1;
-    std::vector<std::pair<uint32_t, uint64_t>> keys;  // (length, hash)
+    WalkKeys keys;
   };
   Keys both[2];
   size_t walking_now = 0;  // both[walking_now] walks, the other waits
@@ -263,10 +266,7 @@ void Recombiner::FindInRange(size_t from, size_t to, FoundList& found,
     Keys& walking = both[walking_now];
     walking.end = p - data;
     Walk walk = StartWalk();
-    WalkBack(data, walking.end - 1, walk, [&](uint32_t length, uint64_t hash) {
-      by_hash_.Prefetch(length, hash);
-      walking.keys.emplace_back(length, hash);
-    });
+    WalkBack(data, walking.end - 1, walk, Gather(walking.keys));
     look_up(both[walking_now ^ 1]);
     walking_now ^= 1;
     if (breathe && static_cast<size_t>(p - data) >= since_breath + kBytesPerBreath) {
@@ -499,6 +499,20 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
   walk.line = line;
 }
 
+void Recombiner::FetchLevelLines(const char* data, int64_t from, const Walk& walk) const {
+  Wide sum = walk.sum;
+  uint32_t length = walk.length;
+  const size_t up_to = std::min({max_length_, powers_.size(), kFetchLevelsUpTo});
+  for (int64_t i = from; i >= 0 && length < up_to; --i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    sum += static_cast<Wide>(c) * powers_[length];
+    ++length;
+    if (IsLevel(length))
+      walk_filter_.FetchLine(walk_filter_.LineOf(length, FilterKey(sum)));
+    if (c == split_) break;
+  }
+}
+
 template <typename OnFound>
 void Recombiner::WalkEndingAt(int64_t end, OnFound on_found) const {
   if (static_cast<unsigned char>(text_[end]) != split_) return;
@@ -553,11 +567,8 @@ int64_t Recombiner::FindFirst(size_t k) {
     queue->Open(sort_spare_, position_bits_);
   }
   for (;;) {
-    const bool first_left = pattern.next != pattern.end;
-    const bool from_queue = queue != nullptr && !queue->empty() &&
-                            (!first_left || queue->Front() < first_starts_[pattern.next]);
-    if (!from_queue && !first_left) return -1;
-    const int64_t start = from_queue ? queue->Front() : first_starts_[pattern.next];
+    const auto [start, from_queue] = FirstCandidate(pattern);
+    if (start < 0) return -1;
     // The text at the candidates that may come next is fetched meanwhile.
     const auto fetch = [this](int64_t next) { FetchText(next); };
     if (pattern.next + 1 < pattern.end) fetch(first_starts_[pattern.next + 1]);
@@ -568,6 +579,16 @@ int64_t Recombiner::FindFirst(size_t k) {
     }
     DropCandidate(pattern, from_queue);
   }
+}
+
+Recombiner::Candidate Recombiner::FirstCandidate(const Pattern& pattern) const {
+  const StartQueue* queue = pattern.queue != 0 ? &queues_[pattern.queue - 1] : nullptr;
+  const bool first_left = pattern.next != pattern.end;
+  if (queue != nullptr && !queue->empty() &&
+      (!first_left || queue->Front() < first_starts_[pattern.next])) {
+    return Candidate{queue->Front(), true};
+  }
+  return Candidate{first_left ? first_starts_[pattern.next] : -1, false};
 }
 
 void Recombiner::DropCandidate(Pattern& pattern, bool from_queue) {
@@ -602,9 +623,14 @@ void Recombiner::Replace(size_t k, int64_t position) {
     memo.walk = StartWalk();
     memo.walk.open =
         !partner.empty() && static_cast<unsigned char>(partner.back()) == split_;
-    if (memo.walk.open)
-      WalkBack(partner.data(), static_cast<int64_t>(partner.size()) - 2, memo.walk,
-               KeepNeeded(k, memo.found));
+    if (memo.walk.open) {
+      const int64_t from = static_cast<int64_t>(partner.size()) - 2;
+      FetchLevelLines(partner.data(), from, memo.walk);
+      memo.keys.clear();
+      WalkBack(partner.data(), from, memo.walk, Gather(memo.keys));
+      auto keep = KeepNeeded(k, memo.found);
+      for (const auto& [length, hash] : memo.keys) keep(length, hash);
+    }
   }
   const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
   for (const auto& [id, length] : memo.found) Push(id, end + 1 - length);

@@ -94,6 +94,21 @@ class Recombiner {
   // a pattern may end the walk's span with it.
   template <typename OnKey>
   void WalkBack(const char* data, int64_t from, Walk& walk, OnKey on_key) const;
+  // Asks for the walk filter's lines that a walk going on from `walk` over
+  // data[from], data[from - 1] ... asks at its levels, up to a few dozen bytes:
+  // a walk waits on each level's line before it can tell whether to go on,
+  // while this pass needs none of them.
+  void FetchLevelLines(const char* data, int64_t from, const Walk& walk) const;
+  // Keys of a walk, (length, hash), to be looked up once it is done.
+  using WalkKeys = std::vector<std::pair<uint32_t, uint64_t>>;
+  // An on_key for WalkBack that asks for each key's table slot to be fetched
+  // and keeps the key in `keys`.
+  auto Gather(WalkKeys& keys) const {
+    return [this, &keys](uint32_t length, uint64_t hash) {
+      by_hash_.Prefetch(length, hash);
+      keys.emplace_back(length, hash);
+    };
+  }
   // An on_key for WalkBack that calls on_found(pattern, length) for each
   // key the pattern table holds.
   template <typename OnFound>
@@ -130,6 +145,13 @@ class Recombiner {
     return segments_[pattern.pair];
   }
   bool Holds(const Pattern& pattern, int64_t position) const;
+  // The pattern's first candidate, unchecked: start -1 when none is left.
+  // Its queue, if any, is open.
+  struct Candidate {
+    int64_t start;
+    bool from_queue;
+  };
+  Candidate FirstCandidate(const Pattern& pattern) const;
   // Asks for the text at `start` to be fetched.
   void FetchText(int64_t start) const { __builtin_prefetch(text_.data() + start); }
   // Drops the pattern's first candidate: its queue's front, or its next
@@ -155,6 +177,7 @@ class Recombiner {
     size_t pair = SIZE_MAX;
     Walk walk;
     std::vector<std::pair<uint32_t, uint32_t>> found;  // (pattern, length)
+    WalkKeys keys;  // the walk's, until they are looked up
     bool split_step_known = false;
     std::vector<std::pair<uint32_t, uint32_t>> split_step;
   };
