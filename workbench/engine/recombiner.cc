@@ -628,8 +628,17 @@ void Recombiner::Replace(size_t k, int64_t position) {
       FetchLevelLines(partner.data(), from, memo.walk);
       memo.keys.clear();
       WalkBack(partner.data(), from, memo.walk, Gather(memo.keys));
-      auto keep = KeepNeeded(k, memo.found);
-      for (const auto& [length, hash] : memo.keys) keep(length, hash);
+      // Each key's pattern is found first, its last use asked for meanwhile,
+      // and the patterns no later pair needs are dropped after.
+      for (const auto& [length, hash] : memo.keys) {
+        const uint32_t id = by_hash_.Find(length, hash);
+        if (id == HashIndex::kAbsent) continue;
+        __builtin_prefetch(&patterns_[id]);
+        memo.found.emplace_back(id, length);
+      }
+      std::erase_if(memo.found, [&](const auto& found) {
+        return patterns_[found.first].last_use < k;
+      });
     }
   }
   const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
