@@ -458,15 +458,39 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
   uint32_t length = walk.length;
   uint32_t short_key = walk.key;
   size_t line = walk.line;
+  bool open = walk.open;
   // Below the longest pattern and the end of the table of powers, a byte's
   // power comes from the table and the walk may go on.
-  const size_t in_table = std::min(max_length_, powers_.size());
+  const auto in_table = static_cast<int64_t>(std::min(max_length_, powers_.size()));
   for (int64_t i = from; i >= 0; --i) {
+    if (length >= kFirstLevel) {
+      // Most bytes lie between two levels: their powers come from the table,
+      // their keys' bits lie in the last level's line, and only a split byte
+      // ends the walk there. They take a loop of their own.
+      const int64_t before_level = (int64_t{1} << std::bit_width(length)) - 1 - length;
+      const int64_t stop =
+          i - std::clamp<int64_t>(std::min(before_level, in_table - length), 0, i + 1);
+      for (; i > stop; --i) {
+        const uint64_t power = powers_[length];
+        ++length;
+        const auto c = static_cast<unsigned char>(data[i]);
+        sum += static_cast<Wide>(c) * power;
+        if (walk_filter_.Has(LevelFilter::End(line, length, FilterKey(sum)))) {
+          on_key(length, FoldSum(sum));
+        }
+        if (c == split_) {
+          open = false;
+          break;
+        }
+      }
+      if (!open || i < 0) break;
+    }
+    // A level, a short length, or a byte past the table.
     uint64_t power;
     if (length < in_table) {
       power = powers_[length];
     } else if (length >= max_length_) {
-      walk.open = false;
+      open = false;
       break;
     } else {
       power = PowerAt(powers_, base_, length, walk.beyond);
@@ -489,7 +513,7 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
     }
     // A second split byte ends every segment-shaped span.
     if (c == split_ || !longer) {
-      walk.open = false;
+      open = false;
       break;
     }
   }
@@ -497,6 +521,7 @@ void Recombiner::WalkBack(const char* data, int64_t from, Walk& walk,
   walk.length = length;
   walk.key = short_key;
   walk.line = line;
+  walk.open = open;
 }
 
 void Recombiner::FetchLevelLines(const char* data, int64_t from, const Walk& walk) const {
