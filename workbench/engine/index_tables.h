@@ -226,17 +226,19 @@ void SortPositions(Items& items, Items& spare, unsigned bits) {
 // gathered; Open() sorts them once, and from then on they are taken from
 // the front of that sorted run, while starts added later form a min-heap
 // behind it. A pattern's candidates are mostly taken in one go: a heap of
-// them all would sift through every level for each one taken.
+// them all would sift through every level for each one taken. Starts are
+// kept as `Position`, four bytes wide in a text under 4 GiB.
+template <typename Position>
 class StartQueue {
  public:
-  using Items = std::vector<int64_t, GrowingAllocator<int64_t>>;
+  using Items = std::vector<Position, GrowingAllocator<Position>>;
 
   bool is_open() const { return open_; }
   bool empty() const { return front_ == items_.size(); }
   size_t size() const { return items_.size() - front_; }
 
   void Add(int64_t start) {
-    items_.push_back(start);
+    items_.push_back(static_cast<Position>(start));
     if (open_) std::push_heap(items_.begin() + Offset(run_end_), items_.end(), Later());
   }
   // Sorts what was gathered; every start is below 2^bits.
@@ -249,7 +251,7 @@ class StartQueue {
   int64_t Front() const {
     if (front_ == run_end_) return items_[run_end_];
     if (run_end_ == items_.size()) return items_[front_];
-    return std::min(items_[front_], items_[run_end_]);
+    return std::min<int64_t>(items_[front_], items_[run_end_]);
   }
   // Drops Front().
   void Pop() {

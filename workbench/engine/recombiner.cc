@@ -141,7 +141,7 @@ class alignas(64) Recombiner::FoundList {
 
 Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& segments,
                        const SpanTable& partners, const std::function<void()>& breathe,
-                       uint64_t hash_base, size_t two_core_from)
+                       uint64_t hash_base, size_t two_core_from, size_t narrow_up_to)
     : text_(text), split_(split), segments_(segments), partners_(partners) {
   // A base drawn per job: no input can be built to collide on purpose, and a
   // collision found anyway switches to plain searching, so results never
@@ -158,6 +158,7 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
     for (size_t d = kFirstLevel; d < length; d *= 2) ++suffix_keys_;
   }
   position_bits_ = static_cast<unsigned>(std::bit_width(text_.size()));
+  wide_text_ = text_.size() > std::min<size_t>(narrow_up_to, UINT32_MAX);
   by_hash_ = HashIndex(segments.size());
   walk_filter_.Reset(segments.size() + suffix_keys_);
   powers_.resize(std::min<size_t>(max_length_, kPowerTable) + 1);
@@ -171,8 +172,14 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   if (brute_force_) return;
   FindFirstStarts(two_core_from, breathe);
   if (brute_force_) return;
-  compact_base_ = std::max<size_t>(4096, (text_.size() + patterns_.size()) / 128);
-  compact_at_ = std::max(compact_base_, 2 * queued_);
+  // Queued starts may take a sixteenth of the memory the text and the
+  // patterns do, and twice what the live ones take in eight-byte starts,
+  // before they are compacted.
+  const size_t start_bytes = wide_text_ ? sizeof(int64_t) : sizeof(uint32_t);
+  compact_base_ =
+      std::max<size_t>(4096, (text_.size() + patterns_.size()) / 16 / start_bytes);
+  compact_growth_ = 16 / start_bytes;
+  compact_at_ = std::max(compact_base_, compact_growth_ * queued_);
 }
 
 void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& breathe) {
@@ -441,12 +448,14 @@ uint32_t Recombiner::AddPattern(uint32_t k, uint64_t hash) {
 void Recombiner::Push(uint32_t id, int64_t start) {
   Pattern& pattern = patterns_[id];
   if (pattern.last_use < current_pair_) return;
-  if (pattern.queue == 0) {
-    queues_.emplace_back();
-    queue_owners_.push_back(id);
-    pattern.queue = static_cast<uint32_t>(queues_.size());
-  }
-  queues_[pattern.queue - 1].Add(start);
+  OnQueues([&](auto& set) {
+    if (pattern.queue == 0) {
+      set.queues.emplace_back();
+      queue_owners_.push_back(id);
+      pattern.queue = static_cast<uint32_t>(set.queues.size());
+    }
+    set.queues[pattern.queue - 1].Add(start);
+  });
   ++queued_;
 }
 
@@ -586,28 +595,29 @@ int64_t Recombiner::FindFirst(size_t k) {
   if (k != current_pair_ || k == 0) FetchAhead(k);
   current_pair_ = k;
   Pattern& pattern = patterns_[pattern_of_pair_[k]];
-  // Entries go stale when the text changes under them; drop them on the way.
-  StartQueue* queue = pattern.queue != 0 ? &queues_[pattern.queue - 1] : nullptr;
-  if (queue != nullptr && !queue->is_open()) {
-    queue->Open(sort_spare_, position_bits_);
-  }
-  for (;;) {
-    const auto [start, from_queue] = FirstCandidate(pattern);
-    if (start < 0) return -1;
-    // The text at the candidates that may come next is fetched meanwhile.
-    const auto fetch = [this](int64_t next) { FetchText(next); };
-    if (pattern.next + 1 < pattern.end) fetch(first_starts_[pattern.next + 1]);
-    if (queue != nullptr) queue->AheadOfFront(fetch);
-    if (Holds(pattern, start)) {
-      found_ = Found{k, start, from_queue};
-      return start;
+  return OnQueues([&](auto& set) -> int64_t {
+    // Entries go stale when the text changes under them; drop them on the way.
+    auto* queue = pattern.queue != 0 ? &set.queues[pattern.queue - 1] : nullptr;
+    if (queue != nullptr && !queue->is_open()) queue->Open(set.spare, position_bits_);
+    for (;;) {
+      const auto [start, from_queue] = FirstCandidate(pattern, queue);
+      if (start < 0) return -1;
+      // The text at the candidates that may come next is fetched meanwhile.
+      const auto fetch = [this](int64_t next) { FetchText(next); };
+      if (pattern.next + 1 < pattern.end) fetch(first_starts_[pattern.next + 1]);
+      if (queue != nullptr) queue->AheadOfFront(fetch);
+      if (Holds(pattern, start)) {
+        found_ = Found{k, start, from_queue};
+        return start;
+      }
+      DropCandidate(pattern, from_queue);
     }
-    DropCandidate(pattern, from_queue);
-  }
+  });
 }
 
-Recombiner::Candidate Recombiner::FirstCandidate(const Pattern& pattern) const {
-  const StartQueue* queue = pattern.queue != 0 ? &queues_[pattern.queue - 1] : nullptr;
+template <typename Queue>
+Recombiner::Candidate Recombiner::FirstCandidate(const Pattern& pattern,
+                                                 const Queue* queue) const {
   const bool first_left = pattern.next != pattern.end;
   if (queue != nullptr && !queue->empty() &&
       (!first_left || queue->Front() < first_starts_[pattern.next])) {
@@ -618,7 +628,7 @@ Recombiner::Candidate Recombiner::FirstCandidate(const Pattern& pattern) const {
 
 void Recombiner::DropCandidate(Pattern& pattern, bool from_queue) {
   if (from_queue) {
-    queues_[pattern.queue - 1].Pop();
+    OnQueues([&](auto& set) { set.queues[pattern.queue - 1].Pop(); });
     --queued_;
   } else {
     ++pattern.next;
@@ -691,18 +701,20 @@ void Recombiner::Replace(size_t k, int64_t position) {
 void Recombiner::Compact() {
   queued_ = 0;
   const auto fetch_text = [this](int64_t start) { FetchText(start); };
-  for (size_t q = 0; q < queues_.size(); ++q) {
-    const Pattern& pattern = patterns_[queue_owners_[q]];
-    StartQueue& queue = queues_[q];
-    if (pattern.last_use < current_pair_) {
-      queue = StartQueue();
-      continue;
+  OnQueues([&](auto& set) {
+    for (size_t q = 0; q < set.queues.size(); ++q) {
+      const Pattern& pattern = patterns_[queue_owners_[q]];
+      auto& queue = set.queues[q];
+      if (pattern.last_use < current_pair_) {
+        queue = {};
+        continue;
+      }
+      queue.Sweep([&](int64_t start) { return Holds(pattern, start); }, fetch_text,
+                  set.spare, position_bits_);
+      queued_ += queue.size();
     }
-    queue.Sweep([&](int64_t start) { return Holds(pattern, start); }, fetch_text,
-                sort_spare_, position_bits_);
-    queued_ += queue.size();
-  }
-  compact_at_ = std::max(compact_base_, 2 * queued_);
+  });
+  compact_at_ = std::max(compact_base_, compact_growth_ * queued_);
 }
 
 }  // namespace kav::engine

@@ -34,10 +34,13 @@ class Recombiner {
   // called every few milliseconds of building the index. `hash_base` 0
   // draws one; tests pass a poor one to force collisions. From
   // `two_core_from` bytes of text or of segments on, hashing the segments
-  // and the first walk over the text take two cores.
+  // and the first walk over the text take two cores. Starts found after a
+  // replacement take four bytes in a text of at most `narrow_up_to` bytes,
+  // eight in a longer one.
   Recombiner(ByteString& text, unsigned char split, const SpanTable& segments,
              const SpanTable& partners, const std::function<void()>& breathe = {},
-             uint64_t hash_base = 0, size_t two_core_from = size_t{1} << 20);
+             uint64_t hash_base = 0, size_t two_core_from = size_t{1} << 20,
+             size_t narrow_up_to = UINT32_MAX);
 
   // The position of the first occurrence of pair k's file-1 segment in the
   // text as it is now, or -1. Pairs are asked for in order, k never falls.
@@ -49,7 +52,7 @@ class Recombiner {
   // A distinct segment that pairs search for. Its candidate starts are
   // checked on use: those found while the index was built lie in
   // `first_starts_`, ascending, from `next` to `end`; those found after a
-  // replacement in queues_[queue - 1], when `queue` is not 0.
+  // replacement in queue number `queue` - 1, when `queue` is not 0.
   struct Pattern {
     uint32_t pair;      // the first pair that searches for it: its bytes
     uint32_t last_use;  // the last pair that searches for it
@@ -146,12 +149,13 @@ class Recombiner {
   }
   bool Holds(const Pattern& pattern, int64_t position) const;
   // The pattern's first candidate, unchecked: start -1 when none is left.
-  // Its queue, if any, is open.
+  // Its queue, if any, is `queue`, and open.
   struct Candidate {
     int64_t start;
     bool from_queue;
   };
-  Candidate FirstCandidate(const Pattern& pattern) const;
+  template <typename Queue>
+  Candidate FirstCandidate(const Pattern& pattern, const Queue* queue) const;
   // Asks for the text at `start` to be fetched.
   void FetchText(int64_t start) const { __builtin_prefetch(text_.data() + start); }
   // Drops the pattern's first candidate: its queue's front, or its next
@@ -193,7 +197,21 @@ class Recombiner {
 
   std::vector<Pattern, LargeAllocator<Pattern>> patterns_;
   ZeroedArray<uint32_t> pattern_of_pair_;
-  std::vector<StartQueue> queues_;
+  // The queues, and room for sorting a large one. Their starts take four
+  // bytes in a text under 4 GiB, and eight in a larger one.
+  template <typename Position>
+  struct Queues {
+    std::vector<StartQueue<Position>> queues;
+    typename StartQueue<Position>::Items spare;
+  };
+  Queues<uint32_t> narrow_queues_;
+  Queues<int64_t> wide_queues_;
+  bool wide_text_ = false;
+  // Returns f(the queues this text takes).
+  template <typename F>
+  decltype(auto) OnQueues(F f) {
+    return wide_text_ ? f(wide_queues_) : f(narrow_queues_);
+  }
   std::vector<uint32_t> queue_owners_;  // the pattern of each queue
   TextPositions first_starts_;
   HashIndex by_hash_;  // (length, hash of the bytes) -> pattern
@@ -214,9 +232,9 @@ class Recombiner {
   // Queued starts below which compacting is not worth a pass: they take a
   // small part of the memory the text does.
   size_t compact_base_ = 0;
-  size_t compact_at_ = 0;         // queued_ that starts a Compact()
-  StartQueue::Items sort_spare_;  // room for sorting a large queue
-  unsigned position_bits_ = 0;    // every position in the text is below 2^bits
+  size_t compact_at_ = 0;       // queued_ that starts a Compact()
+  size_t compact_growth_ = 2;   // queued starts per live one that start it
+  unsigned position_bits_ = 0;  // every position in the text is below 2^bits
 };
 
 }  // namespace kav::engine

@@ -39,8 +39,13 @@ TEST(SortPositionsTest, SameOrderAsComparing) {
 // A queue gives its starts smallest first, as a multiset would, whether
 // they were gathered before it opened or added behind its sorted run, and
 // a sweep keeps one of each start it is told to keep, before or after the
-// queue opens.
-TEST(StartQueueTest, SmallestFirstAsAMultiset) {
+// queue opens. Queues of four-byte starts behave as those of eight.
+template <typename Position>
+class StartQueueTest : public ::testing::Test {};
+using PositionTypes = ::testing::Types<int64_t, uint32_t>;
+TYPED_TEST_SUITE(StartQueueTest, PositionTypes);
+
+TYPED_TEST(StartQueueTest, SmallestFirstAsAMultiset) {
   struct Case {
     size_t gathered;      // starts added before Open()
     int64_t below;        // every start is under it
@@ -56,8 +61,8 @@ TEST(StartQueueTest, SmallestFirstAsAMultiset) {
                        Case{6000, 300, 3000, 5, 1, 1000}, Case{1, 10, 30, 9, 0, 20}}) {
     SCOPED_TRACE(::testing::Message()
                  << c.gathered << " gathered, " << c.steps << " steps");
-    StartQueue queue;
-    StartQueue::Items spare;
+    StartQueue<TypeParam> queue;
+    typename StartQueue<TypeParam>::Items spare;
     std::multiset<int64_t> expected;
     const auto add = [&] {
       const auto start = static_cast<int64_t>(random() % static_cast<uint64_t>(c.below));

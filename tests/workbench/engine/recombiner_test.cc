@@ -31,7 +31,8 @@ SpanTable TableOf(const std::vector<std::string_view>& parts, std::string& buffe
   return table;
 }
 
-std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t base) {
+std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t base,
+                         size_t narrow_up_to = UINT32_MAX) {
   ByteString working(text.begin(), text.end());
   std::vector<std::string_view> a_parts, b_parts;
   for (const auto& [a, b] : pairs) {
@@ -41,7 +42,8 @@ std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t b
   std::string a_buffer, b_buffer;
   const SpanTable segments = TableOf(a_parts, a_buffer);
   const SpanTable partners = TableOf(b_parts, b_buffer);
-  Recombiner recombiner(working, 'S', segments, partners, {}, base);
+  Recombiner recombiner(working, 'S', segments, partners, {}, base, size_t{1} << 20,
+                        narrow_up_to);
   for (size_t k = 0; k < pairs.size(); ++k) {
     for (int64_t at; (at = recombiner.FindFirst(k)) >= 0;) recombiner.Replace(k, at);
   }
@@ -51,7 +53,8 @@ std::string IndexedCross(const std::string& text, const Pairs& pairs, uint64_t b
 // Random segment-shaped pairs over a tiny alphabet, on random texts. A base
 // of 1 makes every anagram collide, which must not change any result. The
 // longer shapes reach past the filter's first suffix levels and past the
-// table of powers.
+// table of powers. Queues of eight-byte starts, which only texts of 4 GiB
+// and more take, give the same results.
 TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
   struct Shape {
     size_t max_length;  // of a segment, at least 2
@@ -105,6 +108,8 @@ TEST(RecombinerTest, SameAsPlainSearchWithGoodAndCollidingHashes) {
             << "max length " << shape.max_length << " round " << round << " base "
             << base;
       }
+      ASSERT_EQ(IndexedCross(text, pairs, 0, 0), expected)
+          << "eight-byte starts, max length " << shape.max_length << " round " << round;
     }
   }
 }
