@@ -52,9 +52,10 @@ size_t CountByte(std::string_view bytes, char byte) {
 // size hinted at, and the read that finds the end goes to a small buffer of
 // its own: a source of that size neither grows the buffer nor touches a page
 // beyond it.
-ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer) {
+// `bytes` may come empty with room already reserved.
+ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer,
+                   ByteString bytes = {}) {
   const size_t hint = static_cast<size_t>(std::max<int64_t>(size_hint, 0));
-  ByteString bytes;
   bytes.reserve(hint);
   for (;;) {
     const size_t old_size = bytes.size();
@@ -234,10 +235,21 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.ListCleared(ListId::kSegList1);
   observer.PhaseStarted(JobPhase::kReading);
   std::optional<Error> file2_error;
+  // Fresh memory costs about as much to touch as to read into: file 2's
+  // buffer is touched on a second core while file 1 is read. The future is
+  // waited for before the buffer goes, whatever happens.
+  ByteString buffer2;
+  std::future<void> touched2;
+  if (static_cast<size_t>(std::max<int64_t>(size2, 0)) >= tuning_.two_core_from) {
+    buffer2.reserve(static_cast<size_t>(size2));
+    touched2 = std::async(std::launch::async,
+                          [&buffer2] { TouchPages(buffer2.data(), buffer2.capacity()); });
+  }
   try {
     s.file1 = ReadAll(*source1, size1, observer);
+    if (touched2.valid()) touched2.wait();
     try {
-      s.file2 = ReadAll(*source2, size2, observer);
+      s.file2 = ReadAll(*source2, size2, observer, std::move(buffer2));
     } catch (const Error& e) {
       file2_error = e;
     }

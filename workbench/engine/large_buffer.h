@@ -126,6 +126,13 @@ inline void FreeZeroed(void* p, size_t bytes, bool whole = true) {
   std::free(p);
 }
 
+// Writes a zero to every small page of [data, data + bytes), which nothing
+// else reads or writes meanwhile: a buffer made ready so on another core
+// costs its user no page faults.
+inline void TouchPages(char* data, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += kSmallPage) data[i] = 0;
+}
+
 // A fixed array of zeroed elements.
 template <typename T>
 class ZeroedArray {
