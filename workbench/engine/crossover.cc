@@ -293,6 +293,16 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
   // file-2 segment of its length still in SegList2.
   observer.PhaseStarted(JobPhase::kLinking);
+  // The result's buffer is touched on a second core while the pairs are
+  // linked here. The future is waited for before the buffer goes.
+  ByteString result_buffer;
+  std::future<void> touched_result;
+  if (s.file1.size() >= tuning_.two_core_from) {
+    result_buffer.reserve(s.file1.size());
+    touched_result = std::async(std::launch::async, [&result_buffer] {
+      TouchPages(result_buffer.data(), result_buffer.capacity());
+    });
+  }
   s.linkage1.Clear(s.file1);
   s.linkage2.Clear(s.file2);
   observer.ListCleared(ListId::kLinkage1);
@@ -343,6 +353,8 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
 
   // Step 8: the result text starts as a copy of file 1.
   observer.PhaseStarted(JobPhase::kCopying);
+  if (touched_result.valid()) touched_result.wait();
+  result_ = std::move(result_buffer);
   result_.clear();
   observer.ResultCleared();
   observer.BarScale(static_cast<double>(s.file1.size()));
