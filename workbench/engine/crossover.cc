@@ -48,11 +48,19 @@ size_t CountByte(std::string_view bytes, char byte) {
                      bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), byte));
 }
 
+// Reserves room for `size` bytes in `buffer` and touches it on a second
+// core: fresh memory costs about as much to touch as to fill. The future is
+// waited for before the buffer is used, and before it goes.
+std::future<void> ReserveTouched(ByteString& buffer, size_t size) {
+  buffer.reserve(size);
+  return std::async(std::launch::async,
+                    [&buffer] { TouchPages(buffer.data(), buffer.capacity()); });
+}
+
 // Reads a whole source. Throws kav::Error. The buffer is reserved for the
 // size hinted at, and the read that finds the end goes to a small buffer of
 // its own: a source of that size neither grows the buffer nor touches a page
-// beyond it.
-// `bytes` may come empty with room already reserved.
+// beyond it. `bytes` may come empty with room already reserved.
 ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer,
                    ByteString bytes = {}) {
   const size_t hint = static_cast<size_t>(std::max<int64_t>(size_hint, 0));
@@ -235,15 +243,11 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   observer.ListCleared(ListId::kSegList1);
   observer.PhaseStarted(JobPhase::kReading);
   std::optional<Error> file2_error;
-  // Fresh memory costs about as much to touch as to read into: file 2's
-  // buffer is touched on a second core while file 1 is read. The future is
-  // waited for before the buffer goes, whatever happens.
+  // File 2's buffer is touched while file 1 is read.
   ByteString buffer2;
   std::future<void> touched2;
   if (static_cast<size_t>(std::max<int64_t>(size2, 0)) >= tuning_.two_core_from) {
-    buffer2.reserve(static_cast<size_t>(size2));
-    touched2 = std::async(std::launch::async,
-                          [&buffer2] { TouchPages(buffer2.data(), buffer2.capacity()); });
+    touched2 = ReserveTouched(buffer2, static_cast<size_t>(size2));
   }
   try {
     s.file1 = ReadAll(*source1, size1, observer);
@@ -293,15 +297,11 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   // Steps 6-7: link each file-1 segment, in sorted order, with the first
   // file-2 segment of its length still in SegList2.
   observer.PhaseStarted(JobPhase::kLinking);
-  // The result's buffer is touched on a second core while the pairs are
-  // linked here. The future is waited for before the buffer goes.
+  // The result's buffer is touched while the pairs are linked.
   ByteString result_buffer;
   std::future<void> touched_result;
   if (s.file1.size() >= tuning_.two_core_from) {
-    result_buffer.reserve(s.file1.size());
-    touched_result = std::async(std::launch::async, [&result_buffer] {
-      TouchPages(result_buffer.data(), result_buffer.capacity());
-    });
+    touched_result = ReserveTouched(result_buffer, s.file1.size());
   }
   s.linkage1.Clear(s.file1);
   s.linkage2.Clear(s.file2);

@@ -172,9 +172,9 @@ Recombiner::Recombiner(ByteString& text, unsigned char split, const SpanTable& s
   if (brute_force_) return;
   FindFirstStarts(two_core_from, breathe);
   if (brute_force_) return;
-  // Queued starts may take a sixteenth of the memory the text and the
-  // patterns do, and twice what the live ones take in eight-byte starts,
-  // before they are compacted.
+  // Queued starts are compacted once they take more bytes than a sixteenth
+  // of the text and the patterns, and more than sixteen per live start: at
+  // twice the live ones in eight-byte starts, four times in four-byte ones.
   const size_t start_bytes = wide_text_ ? sizeof(int64_t) : sizeof(uint32_t);
   compact_base_ =
       std::max<size_t>(4096, (text_.size() + patterns_.size()) / 16 / start_bytes);
@@ -541,8 +541,9 @@ void Recombiner::FetchLevelLines(const char* data, int64_t from, const Walk& wal
     const auto c = static_cast<unsigned char>(data[i]);
     sum += static_cast<Wide>(c) * powers_[length];
     ++length;
-    if (IsLevel(length))
+    if (IsLevel(length)) {
       walk_filter_.FetchLine(walk_filter_.LineOf(length, FilterKey(sum)));
+    }
     if (c == split_) break;
   }
 }
