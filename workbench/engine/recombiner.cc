@@ -587,6 +587,17 @@ void Recombiner::FetchAhead(size_t k) const {
   }
 }
 
+template <typename Queue>
+Recombiner::Candidate Recombiner::FirstCandidate(const Pattern& pattern,
+                                                 const Queue* queue) const {
+  const bool first_left = pattern.next != pattern.end;
+  if (queue != nullptr && !queue->empty() &&
+      (!first_left || queue->Front() < first_starts_[pattern.next])) {
+    return Candidate{queue->Front(), true};
+  }
+  return Candidate{first_left ? first_starts_[pattern.next] : -1, false};
+}
+
 int64_t Recombiner::FindFirst(size_t k) {
   if (brute_force_) {
     current_pair_ = k;
@@ -614,17 +625,6 @@ int64_t Recombiner::FindFirst(size_t k) {
       DropCandidate(pattern, from_queue);
     }
   });
-}
-
-template <typename Queue>
-Recombiner::Candidate Recombiner::FirstCandidate(const Pattern& pattern,
-                                                 const Queue* queue) const {
-  const bool first_left = pattern.next != pattern.end;
-  if (queue != nullptr && !queue->empty() &&
-      (!first_left || queue->Front() < first_starts_[pattern.next])) {
-    return Candidate{queue->Front(), true};
-  }
-  return Candidate{first_left ? first_starts_[pattern.next] : -1, false};
 }
 
 void Recombiner::DropCandidate(Pattern& pattern, bool from_queue) {
