@@ -636,6 +636,18 @@ void Recombiner::DropCandidate(Pattern& pattern, bool from_queue) {
   }
 }
 
+void Recombiner::KeepNeeded(size_t k, const WalkKeys& keys, PatternEnds& found) const {
+  found.clear();
+  for (const auto& [length, hash] : keys) {
+    const uint32_t id = by_hash_.Find(length, hash);
+    if (id == HashIndex::kAbsent) continue;
+    __builtin_prefetch(&patterns_[id]);
+    found.emplace_back(id, length);
+  }
+  std::erase_if(found,
+                [&](const auto& end) { return patterns_[end.first].last_use < k; });
+}
+
 void Recombiner::Replace(size_t k, int64_t position) {
   const std::string_view partner = partners_[k];
   const bool split_before = static_cast<unsigned char>(text_[position]) == split_;
@@ -664,17 +676,7 @@ void Recombiner::Replace(size_t k, int64_t position) {
       FetchLevelLines(partner.data(), from, memo.walk);
       memo.keys.clear();
       WalkBack(partner.data(), from, memo.walk, Gather(memo.keys));
-      // Each key's pattern is found first, its last use asked for meanwhile,
-      // and the patterns no later pair needs are dropped after.
-      for (const auto& [length, hash] : memo.keys) {
-        const uint32_t id = by_hash_.Find(length, hash);
-        if (id == HashIndex::kAbsent) continue;
-        __builtin_prefetch(&patterns_[id]);
-        memo.found.emplace_back(id, length);
-      }
-      std::erase_if(memo.found, [&](const auto& found) {
-        return patterns_[found.first].last_use < k;
-      });
+      KeepNeeded(k, memo.keys, memo.found);
     }
   }
   const int64_t end = position + static_cast<int64_t>(partner.size()) - 1;
@@ -685,7 +687,9 @@ void Recombiner::Replace(size_t k, int64_t position) {
       memo.split_step_known = true;
       Walk walk = memo.walk;
       const char split = static_cast<char>(split_);
-      WalkBack(&split, 0, walk, KeepNeeded(k, memo.split_step));
+      memo.keys.clear();
+      WalkBack(&split, 0, walk, Gather(memo.keys));
+      KeepNeeded(k, memo.keys, memo.split_step);
     }
     for (const auto& [id, length] : memo.split_step) Push(id, end + 1 - length);
   } else if (memo.walk.open) {

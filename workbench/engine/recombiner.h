@@ -121,13 +121,11 @@ class Recombiner {
       if (id != HashIndex::kAbsent) on_found(id, length);
     };
   }
-  // An on_key for WalkBack that keeps (pattern, length) in `found` for each
-  // key the pattern table holds of a pattern pairs from k on still need.
-  auto KeepNeeded(size_t k, std::vector<std::pair<uint32_t, uint32_t>>& found) const {
-    return LookUp([this, k, &found](uint32_t id, uint32_t length) {
-      if (patterns_[id].last_use >= k) found.emplace_back(id, length);
-    });
-  }
+  // Fills `found` with (pattern, length) for each of `keys` the pattern
+  // table holds of a pattern pairs from k on still need. The patterns are
+  // found first, each one's last use asked for meanwhile, and read after.
+  using PatternEnds = std::vector<std::pair<uint32_t, uint32_t>>;
+  void KeepNeeded(size_t k, const WalkKeys& keys, PatternEnds& found) const;
   // Calls on_found(pattern, start) for every pattern that may occur ending
   // at `end`.
   template <typename OnFound>
@@ -180,10 +178,10 @@ class Recombiner {
   struct PartnerWalk {
     size_t pair = SIZE_MAX;
     Walk walk;
-    std::vector<std::pair<uint32_t, uint32_t>> found;  // (pattern, length)
-    WalkKeys keys;  // the walk's, until they are looked up
+    PatternEnds found;
+    WalkKeys keys;  // a walk's, until they are looked up
     bool split_step_known = false;
-    std::vector<std::pair<uint32_t, uint32_t>> split_step;
+    PatternEnds split_step;
   };
   PartnerWalk partner_walk_;
   // The candidate FindFirst last gave, and where it lies.
