@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -103,18 +104,13 @@ class TimingObserver : public kav::engine::JobObserver {
     Close();
     current_ = static_cast<int>(phase);
   }
-  void EntryInserted(kav::engine::ListId id, int64_t) override {
-    if (id == kav::engine::ListId::kSegList1 || id == kav::engine::ListId::kSegList2) {
-      ++run_.segments;
-    } else if (id == kav::engine::ListId::kLinkage1) {
-      ++run_.pairs;
-    }
-  }
   void ResultOverwritten(int64_t, std::string_view bytes) override {
     ++run_.replacements;
     run_.bytes_replaced += static_cast<double>(bytes.size());
   }
   int64_t ReportEvery() const override { return int64_t{1} << 40; }
+  // As the command-line tool: no list is shown, so none is followed.
+  bool FollowsLists() const override { return false; }
   void Close() {
     const auto now = Clock::now();
     if (current_ >= 0)
@@ -132,6 +128,13 @@ EngineRun RunEngine(kav::Env& env, const std::string& f1, const std::string& f2,
                     const std::string& dest, unsigned char split,
                     kav::engine::CrossMode mode) {
   EngineRun run;
+  // The segments are counted apart, before the clock starts.
+  for (const std::string& path : {f1, f2}) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    run.segments += static_cast<double>(kav::engine::Segments(bytes, split, {}).size());
+  }
   TimingObserver observer(run);
   kav::engine::EnvJobIo io(env);
   const auto start = Clock::now();
@@ -141,6 +144,7 @@ EngineRun RunEngine(kav::Env& env, const std::string& f1, const std::string& f2,
     const auto outcome = job.Run(io, observer);
     observer.Close();
     if (!outcome.ok()) std::fprintf(stderr, "engine run failed\n");
+    run.pairs = static_cast<double>(job.list(kav::engine::ListId::kLinkage1).size());
   }
   // The job's time includes freeing what it held, as the tool's does.
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -85,6 +85,7 @@ class TerminalProgress : public kav::engine::JobObserver {
   }
   // The bar moves in steps of 1/200 at most; no need to hear every byte.
   int64_t ReportEvery() const override { return 4096; }
+  bool FollowsLists() const override { return false; }
   // Ends the bar's line: at 100% after a whole job, where it stood otherwise.
   void Finish(bool whole) {
     if (pass_[0] == '\0') return;
@@ -200,6 +201,7 @@ int Main(const std::vector<std::string>& args) {
   CrossoverJob job(inputs);
   struct Silent : kav::engine::JobObserver {
     int64_t ReportEvery() const override { return int64_t{1} << 40; }
+    bool FollowsLists() const override { return false; }
   } silent;
   TerminalProgress progress;
   const bool on_terminal = ::isatty(STDERR_FILENO) != 0;

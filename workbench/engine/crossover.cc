@@ -208,10 +208,23 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   };
   // Each segment enters its list at its sorted place once its last byte
   // has been read.
+  const bool follows_lists = observer.FollowsLists();
   auto list_pass = [&](ListId id, const ByteString& bytes, SegmentList& list,
                        int64_t fill_base) {
     observer.PhaseStarted(JobPhase::kListing);
     const size_t count = bytes.size();
+    if (!follows_lists) {
+      // Every entry goes in at once; the bar still fills as the bytes pass.
+      list.InsertAll();
+      for (size_t i = 0; i < count;) {
+        const size_t report = next_due(i, count);
+        observer.BarFill(
+            static_cast<double>(fill_base + static_cast<int64_t>(report) + 1));
+        observer.Yield();
+        i = report + 1;
+      }
+      return;
+    }
     const size_t segments = list.entry_count();
     size_t next = 0;
     for (size_t i = 0; i < count;) {
@@ -339,10 +352,18 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       if (const std::optional<uint32_t> rank = by_length.Take(a.size())) {
         const std::string_view partner = s.seg_list2.AtRank(*rank);
         if (partner != a) {
-          observer.EntryInserted(ListId::kLinkage1, s.linkage1.Append(a));
-          observer.EntryInserted(ListId::kLinkage2, s.linkage2.Append(partner));
+          const int64_t at1 = s.linkage1.Append(a);
+          const int64_t at2 = s.linkage2.Append(partner);
+          if (follows_lists) {
+            observer.EntryInserted(ListId::kLinkage1, at1);
+            observer.EntryInserted(ListId::kLinkage2, at2);
+          }
         }
-        observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(*rank));
+        if (follows_lists) {
+          observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(*rank));
+        } else {
+          s.seg_list2.EraseAtRank(*rank);
+        }
       }
       if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
         observer.BarFill(static_cast<double>(i));

@@ -124,6 +124,10 @@ class JobObserver {
   // more. The last step of a pass is always reported, and appended result
   // bytes arrive together at each report.
   virtual int64_t ReportEvery() const { return 1; }
+  // A watcher that shows no list may answer false: the lists then fill and
+  // empty without an event for each entry, and no entry's position is
+  // worked out. The fills and yields stay as they are.
+  virtual bool FollowsLists() const { return true; }
 };
 
 struct JobOutcome {

@@ -205,6 +205,18 @@ void PresentRanks::Reset(size_t n) {
   tree_.assign(bits_.size() + 1, 0);
 }
 
+void PresentRanks::SetAll(size_t n) {
+  std::fill(bits_.begin(), bits_.end(), ~uint64_t{0});
+  if (n % 64 != 0) bits_.back() = (uint64_t{1} << (n % 64)) - 1;
+  // The tree in one pass: each node's sum, once complete, goes to its parent.
+  std::fill(tree_.begin(), tree_.end(), 0);
+  for (size_t i = 1; i < tree_.size(); ++i) {
+    tree_[i] += static_cast<int32_t>(std::popcount(bits_[i - 1]));
+    const size_t parent = i + (i & (~i + 1));
+    if (parent < tree_.size()) tree_[parent] += tree_[i];
+  }
+}
+
 void PresentRanks::AddToWord(size_t word, int32_t delta) {
   for (size_t i = word + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
 }
@@ -261,11 +273,20 @@ int64_t SegmentList::Insert(size_t index) {
   return position;
 }
 
+void SegmentList::InsertAll() {
+  present_.SetAll(by_rank_.size());
+  count_ = static_cast<int64_t>(by_rank_.size());
+}
+
 int64_t SegmentList::RemoveAtRank(size_t rank) {
   const int64_t position = present_.CountBefore(rank);
+  EraseAtRank(rank);
+  return position;
+}
+
+void SegmentList::EraseAtRank(size_t rank) {
   present_.Clear(rank);
   --count_;
-  return position;
 }
 
 int64_t SegmentList::PositionOf(size_t index) const {

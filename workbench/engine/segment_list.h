@@ -36,6 +36,8 @@ class PresentRanks {
  public:
   // n ranks, none present.
   void Reset(size_t n);
+  // Every one of the n ranks present. REQUIRES: none is.
+  void SetAll(size_t n);
   void Set(size_t rank);    // REQUIRES: absent
   void Clear(size_t rank);  // REQUIRES: present
   int64_t CountBefore(size_t rank) const;
@@ -70,10 +72,14 @@ class SegmentList : public ListView {
   // Inserts entries[index] (of the constructor's vector) at its sorted place
   // and returns that position.
   int64_t Insert(size_t index);
+  // Inserts every entry at once. REQUIRES: the list is empty.
+  void InsertAll();
   // Removes entries[index], which must be in the list; returns where it stood.
   int64_t Remove(size_t index) { return RemoveAtRank(rank_of_[index]); }
   // The same, for the entry of this final rank.
   int64_t RemoveAtRank(size_t rank);
+  // The same, without working out where it stood.
+  void EraseAtRank(size_t rank);
   // The position entries[index] holds now. REQUIRES: it is in the list.
   int64_t PositionOf(size_t index) const;
   // How many entries the list was made for, and entries[index] itself.

@@ -18,8 +18,10 @@ struct Case {
   uint64_t coin_seed;
 };
 
-// The engine runs twice: as it runs on small inputs, and with the work
-// that large inputs share out over two cores shared out.
+// The engine runs three times: as it runs on small inputs; with the work
+// that large inputs share out over two cores shared out; and for a watcher
+// that follows no list, which sees every other event and the same lists at
+// the end.
 void ExpectSameAsReference(const Case& c, const std::string& label) {
   JobInputs inputs{"f1", "f2", "dest", c.split_code, c.mode};
   auto io_of = [&c] {
@@ -35,11 +37,19 @@ void ExpectSameAsReference(const Case& c, const std::string& label) {
   ReferenceLists expected;
   RunReferenceJob(inputs, reference_io, reference_events, expected);
 
-  for (const size_t two_core_from : {JobTuning().two_core_from, size_t{0}}) {
-    const std::string where = label + (two_core_from == 0 ? " on two cores" : "");
+  struct Run {
+    size_t two_core_from;
+    bool follows_lists;
+    const char* name;
+  };
+  const Run runs[] = {{JobTuning().two_core_from, true, ""},
+                      {0, true, " on two cores"},
+                      {JobTuning().two_core_from, false, " following no list"}};
+  for (const Run& run : runs) {
+    const std::string where = label + run.name;
     MemoryIo engine_io = io_of();
-    RecordingObserver engine_events;
-    CrossoverJob job(inputs, JobTuning{two_core_from});
+    RecordingObserver engine_events(true, 1, run.follows_lists);
+    CrossoverJob job(inputs, JobTuning{run.two_core_from});
     const JobOutcome outcome = job.Run(engine_io, engine_events);
     ASSERT_TRUE(outcome.ok()) << where;
     EXPECT_EQ(Entries(job.list(ListId::kSegList1)), expected.seg_list1) << where;
@@ -49,10 +59,15 @@ void ExpectSameAsReference(const Case& c, const std::string& label) {
     EXPECT_EQ(job.result(), expected.result) << where;
     EXPECT_EQ(engine_io.files["dest"], reference_io.files["dest"]) << where;
     EXPECT_EQ(engine_io.draws, reference_io.draws) << where;
-    ASSERT_EQ(engine_events.events.size(), reference_events.events.size()) << where;
+    std::vector<std::string> expected_events;
+    for (const std::string& event : reference_events.events) {
+      const bool entry_event =
+          event.rfind("insert ", 0) == 0 || event.rfind("remove ", 0) == 0;
+      if (run.follows_lists || !entry_event) expected_events.push_back(event);
+    }
+    ASSERT_EQ(engine_events.events.size(), expected_events.size()) << where;
     for (size_t i = 0; i < engine_events.events.size(); ++i) {
-      ASSERT_EQ(engine_events.events[i], reference_events.events[i])
-          << where << " event " << i;
+      ASSERT_EQ(engine_events.events[i], expected_events[i]) << where << " event " << i;
     }
   }
 }

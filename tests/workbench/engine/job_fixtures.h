@@ -35,9 +35,13 @@ class MemoryIo : public JobIo {
 
 class RecordingObserver : public JobObserver {
  public:
-  // With `record_steps` off, fills and yields are only counted.
-  explicit RecordingObserver(bool record_steps = true, int64_t report_every = 1)
-      : record_steps_(record_steps), report_every_(report_every) {}
+  // With `record_steps` off, fills and yields are only counted. With
+  // `follows_lists` off, it tells the job it shows no list.
+  explicit RecordingObserver(bool record_steps = true, int64_t report_every = 1,
+                             bool follows_lists = true)
+      : record_steps_(record_steps),
+        report_every_(report_every),
+        follows_lists_(follows_lists) {}
 
   std::vector<std::string> events;
   int64_t yields = 0;
@@ -55,10 +59,12 @@ class RecordingObserver : public JobObserver {
   void BarFill(double done) override;
   void Yield() override;
   int64_t ReportEvery() const override { return report_every_; }
+  bool FollowsLists() const override { return follows_lists_; }
 
  private:
   bool record_steps_;
   int64_t report_every_;
+  bool follows_lists_;
 };
 
 // The entries of a list, in list order.

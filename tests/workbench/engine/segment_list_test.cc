@@ -78,6 +78,48 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   }
 }
 
+// Putting every entry in at once, for a watcher that follows no list, leaves
+// the list as inserting them one by one does: the same entries at the same
+// positions, and the same positions for removals after, with or without
+// working them out. Sizes around the 64-entry words and the tree's levels.
+TEST(SegmentListTest, AllAtOnceIsAsOneByOne) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65},
+                             size_t{129}, size_t{1000}}) {
+    std::mt19937 random(static_cast<unsigned>(count));
+    std::string buffer;
+    std::vector<size_t> sizes;
+    for (size_t i = 0; i < count; ++i) {
+      sizes.push_back(1 + random() % 3);
+      for (size_t j = 0; j < sizes.back(); ++j) buffer += "aAbB"[random() % 4];
+    }
+    std::vector<std::string_view> views;
+    for (size_t at = 0; size_t size : sizes) {
+      views.push_back(std::string_view(buffer).substr(at, size));
+      at += size;
+    }
+    SegmentList one_by_one(buffer, views), all_at_once(buffer, views);
+    for (size_t i = 0; i < count; ++i) one_by_one.Insert(i);
+    all_at_once.InsertAll();
+    ASSERT_EQ(all_at_once.size(), static_cast<int64_t>(count));
+    std::vector<size_t> ranks(count);
+    for (size_t i = 0; i < count; ++i) ranks[i] = one_by_one.RankOf(i);
+    // Remove half, in random order; every other removal is not told where.
+    std::shuffle(ranks.begin(), ranks.end(), random);
+    for (size_t r = 0; r < count / 2; ++r) {
+      const int64_t position = one_by_one.RemoveAtRank(ranks[r]);
+      if (r % 2 == 0) {
+        ASSERT_EQ(all_at_once.RemoveAtRank(ranks[r]), position) << count << " " << r;
+      } else {
+        all_at_once.EraseAtRank(ranks[r]);
+      }
+    }
+    ASSERT_EQ(all_at_once.size(), one_by_one.size()) << count;
+    for (int64_t p = 0; p < one_by_one.size(); ++p) {
+      ASSERT_EQ(all_at_once.at(p).data(), one_by_one.at(p).data()) << count << " " << p;
+    }
+  }
+}
+
 // The list's ranks of the entries at `spans` (offset, size) of `buffer`
 // are those of a stable sort by CompareSegments.
 void ExpectRanksOfAStableSort(const std::string& buffer,
