@@ -29,20 +29,31 @@ TEST(CompareSegmentsTest, CaseFoldedUnsignedPrefixFirst) {
   }
 }
 
+// `count` entries of 1 to 3 bytes over a-b in either case, side by side in
+// one buffer: many equal, many equal but for case.
+struct RandomEntries {
+  RandomEntries(size_t count, std::mt19937& random) {
+    std::vector<size_t> sizes;
+    for (size_t i = 0; i < count; ++i) {
+      sizes.push_back(1 + random() % 3);
+      for (size_t j = 0; j < sizes.back(); ++j) buffer += "aAbB"[random() % 4];
+    }
+    for (size_t at = 0; size_t size : sizes) {
+      views.push_back(std::string_view(buffer).substr(at, size));
+      at += size;
+    }
+  }
+  RandomEntries(const RandomEntries&) = delete;
+  RandomEntries& operator=(const RandomEntries&) = delete;
+  std::string buffer;
+  std::vector<std::string_view> views;
+};
+
 TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   std::mt19937 random(7);
-  std::string buffer;
-  std::vector<size_t> sizes;
-  for (int i = 0; i < 3000; ++i) {
-    sizes.push_back(1 + random() % 3);
-    for (size_t j = 0; j < sizes.back(); ++j) buffer += "aAbB"[random() % 4];
-  }
-  std::vector<std::string_view> views;
-  for (size_t at = 0; size_t size : sizes) {
-    views.push_back(std::string_view(buffer).substr(at, size));
-    at += size;
-  }
-  SegmentList list(buffer, views);
+  const RandomEntries entries(3000, random);
+  const std::vector<std::string_view>& views = entries.views;
+  SegmentList list(entries.buffer, views);
   std::vector<size_t> plain;  // insertion indexes in list order
   for (size_t i = 0; i < views.size(); ++i) {
     size_t position = 0;
@@ -86,18 +97,9 @@ TEST(SegmentListTest, AllAtOnceIsAsOneByOne) {
   for (const size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65},
                              size_t{129}, size_t{1000}}) {
     std::mt19937 random(static_cast<unsigned>(count));
-    std::string buffer;
-    std::vector<size_t> sizes;
-    for (size_t i = 0; i < count; ++i) {
-      sizes.push_back(1 + random() % 3);
-      for (size_t j = 0; j < sizes.back(); ++j) buffer += "aAbB"[random() % 4];
-    }
-    std::vector<std::string_view> views;
-    for (size_t at = 0; size_t size : sizes) {
-      views.push_back(std::string_view(buffer).substr(at, size));
-      at += size;
-    }
-    SegmentList one_by_one(buffer, views), all_at_once(buffer, views);
+    const RandomEntries entries(count, random);
+    SegmentList one_by_one(entries.buffer, entries.views);
+    SegmentList all_at_once(entries.buffer, entries.views);
     for (size_t i = 0; i < count; ++i) one_by_one.Insert(i);
     all_at_once.InsertAll();
     ASSERT_EQ(all_at_once.size(), static_cast<int64_t>(count));
