@@ -36,7 +36,7 @@ class PresentRanks {
  public:
   // n ranks, none present.
   void Reset(size_t n);
-  // Every one of the n ranks present. REQUIRES: none is.
+  // Makes every one of the n ranks present (n as given to Reset).
   void SetAll(size_t n);
   void Set(size_t rank);    // REQUIRES: absent
   void Clear(size_t rank);  // REQUIRES: present
@@ -72,7 +72,7 @@ class SegmentList : public ListView {
   // Inserts entries[index] (of the constructor's vector) at its sorted place
   // and returns that position.
   int64_t Insert(size_t index);
-  // Inserts every entry at once. REQUIRES: the list is empty.
+  // Puts every entry in the list at once.
   void InsertAll();
   // Removes entries[index], which must be in the list; returns where it stood.
   int64_t Remove(size_t index) { return RemoveAtRank(rank_of_[index]); }
