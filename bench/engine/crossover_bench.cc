@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -128,13 +127,6 @@ EngineRun RunEngine(kav::Env& env, const std::string& f1, const std::string& f2,
                     const std::string& dest, unsigned char split,
                     kav::engine::CrossMode mode) {
   EngineRun run;
-  // The segments are counted apart, before the clock starts.
-  for (const std::string& path : {f1, f2}) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    run.segments += static_cast<double>(kav::engine::Segments(bytes, split, {}).size());
-  }
   TimingObserver observer(run);
   kav::engine::EnvJobIo io(env);
   const auto start = Clock::now();
@@ -225,11 +217,17 @@ int main(int argc, char** argv) {
   for (const kav::bench::Dataset& dataset : kav::bench::Datasets(options.wanted)) {
     for (size_t mb : options.sizes_mb) {
       const size_t size = mb << 20;
+      double segments = 0;  // of both files, counted as they are written
       {
         const std::string bytes1 = dataset.make(size, 1);
         WriteFile(f1, bytes1);
         WriteFile(records, AsRecords(bytes1, dataset.split));
-        WriteFile(f2, dataset.make(size, 2));
+        const std::string bytes2 = dataset.make(size, 2);
+        WriteFile(f2, bytes2);
+        for (const std::string* bytes : {&bytes1, &bytes2}) {
+          segments += static_cast<double>(
+              kav::engine::Segments(*bytes, dataset.split, {}).size());
+        }
       }
       std::vector<EngineRun> jobs;
       std::vector<double> cat, cp, sort, floor, tool, peak;
@@ -265,7 +263,7 @@ int main(int argc, char** argv) {
       row.job.seconds = median_of([](const EngineRun& j) { return j.seconds; });
       for (int p = 0; p < kPhases; ++p)
         row.job.phase[p] = median_of([p](const EngineRun& j) { return j.phase[p]; });
-      row.job.segments = jobs[0].segments;
+      row.job.segments = segments;
       row.job.pairs = jobs[0].pairs;
       row.job.replacements = jobs[0].replacements;
       row.job.bytes_replaced = jobs[0].bytes_replaced;

@@ -206,6 +206,18 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   auto next_due = [every](size_t i, size_t count) {
     return std::min(count - 1, (i / every + 1) * every - 1);
   };
+  // A pass over `count` bytes, a reported step at a time: on_step(first,
+  // last) takes bytes [first, last], then the bar fills to fill_base + last
+  // + 1 and the job yields.
+  auto byte_steps = [&](size_t count, int64_t fill_base, auto on_step) {
+    for (size_t i = 0; i < count;) {
+      const size_t step = next_due(i, count);
+      on_step(i, step);
+      observer.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(step) + 1));
+      observer.Yield();
+      i = step + 1;
+    }
+  };
   // Each segment enters its list at its sorted place once its last byte
   // has been read.
   const bool follows_lists = observer.FollowsLists();
@@ -216,13 +228,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     if (!follows_lists) {
       // Every entry goes in at once; the bar still fills as the bytes pass.
       list.InsertAll();
-      for (size_t i = 0; i < count;) {
-        const size_t report = next_due(i, count);
-        observer.BarFill(
-            static_cast<double>(fill_base + static_cast<int64_t>(report) + 1));
-        observer.Yield();
-        i = report + 1;
-      }
+      byte_steps(count, fill_base, [](size_t, size_t) {});
       return;
     }
     const size_t segments = list.entry_count();
@@ -386,13 +392,9 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     result_.append(s.file1, at, kReadChunk);
     observer.Breathe();
   }
-  for (size_t i = 0; i < result_.size();) {
-    const size_t step = next_due(i, result_.size());
-    observer.ResultAppended(std::string_view(result_).substr(i, step + 1 - i));
-    observer.BarFill(static_cast<double>(step + 1));
-    observer.Yield();
-    i = step + 1;
-  }
+  byte_steps(result_.size(), 0, [&](size_t first, size_t last) {
+    observer.ResultAppended(std::string_view(result_).substr(first, last + 1 - first));
+  });
 
   // Step 9: put each partner in place of occurrences of its segment.
   const SpanTable& segments = s.linkage1.entries();
@@ -434,19 +436,15 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   }
   observer.BarScale(static_cast<double>(result_.size()));
   s.pending.reserve(kWriteChunk);
-  for (size_t i = 0; i < result_.size();) {
-    const size_t step = next_due(i, result_.size());
+  byte_steps(result_.size(), 0, [&](size_t first, size_t last) {
     // A long step goes out in pieces: `pending` never holds more than one.
-    for (size_t at = i; at <= step;) {
-      const size_t piece = std::min(step + 1 - at, kWriteChunk - s.pending.size());
+    for (size_t at = first; at <= last;) {
+      const size_t piece = std::min(last + 1 - at, kWriteChunk - s.pending.size());
       s.pending.append(result_, at, piece);
       at += piece;
       if (s.pending.size() >= kWriteChunk) s.WriteOut();
     }
-    observer.BarFill(static_cast<double>(step + 1));
-    observer.Yield();
-    i = step + 1;
-  }
+  });
   FlushDestination();
   outcome.destination_error = s.destination_error;
   return outcome;
