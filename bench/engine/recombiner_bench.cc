@@ -38,8 +38,8 @@ struct Pairs {
 };
 Pairs Link(const ByteString& file1, const ByteString& file2, unsigned char split) {
   using kav::engine::SegmentList;
-  SegmentList list1(file1, kav::engine::Segments(file1, split));
-  SegmentList list2(file2, kav::engine::Segments(file2, split));
+  SegmentList list1(kav::engine::Segments(file1, split));
+  SegmentList list2(kav::engine::Segments(file2, split));
   kav::engine::LengthQueues by_length(
       list2.entry_count(), [&](size_t rank) { return list2.AtRank(rank).size(); });
   Pairs pairs{kav::engine::SpanTable(file1.data()), kav::engine::SpanTable(file2.data())};

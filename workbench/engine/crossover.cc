@@ -89,9 +89,9 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer,
 
 }  // namespace
 
-SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split,
-                      const std::function<void()>& breathe) {
-  SegmentViews segments;
+SpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
+                   const std::function<void()>& breathe) {
+  SpanTable segments(bytes.data());
   if (!split) return segments;
   // There are no more segments than split bytes: counting them first costs
   // less than growing the list and copying it.
@@ -103,7 +103,7 @@ SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split
                                   p, *split, static_cast<size_t>(end - p)))) != nullptr;
        ++p) {
     if (p - start + 1 >= 2) {
-      segments.emplace_back(start, static_cast<size_t>(p - start + 1));
+      segments.push_back(std::string_view(start, static_cast<size_t>(p - start + 1)));
       start = p + 1;
       if (segments.size() % 65536 == 0 && breathe) breathe();
     }
@@ -285,13 +285,13 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
   std::future<SegmentList> sorted2;
   if (!file2_error && s.file2.size() >= tuning_.two_core_from) {
     sorted2 = std::async(std::launch::async, [&s, split] {
-      return SegmentList(s.file2, Segments(s.file2, split, {}));
+      return SegmentList(Segments(s.file2, split, {}));
     });
   }
-  SegmentViews segments1 = Segments(s.file1, split, breathe);
+  SpanTable segments1 = Segments(s.file1, split, breathe);
   observer.PhaseStarted(JobPhase::kSorting);
-  s.seg_list1 = SegmentList(s.file1, segments1, breathe);
-  SegmentViews().swap(segments1);
+  s.seg_list1 = SegmentList(segments1, breathe);
+  segments1 = SpanTable();
   list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
   s.seg_list1.Complete();
 
@@ -308,7 +308,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     }
     s.seg_list2 = sorted2.get();
   } else {
-    s.seg_list2 = SegmentList(s.file2, Segments(s.file2, split, breathe), breathe);
+    s.seg_list2 = SegmentList(Segments(s.file2, split, breathe), breathe);
   }
   list_pass(ListId::kSegList2, s.file2, s.seg_list2, size1);
   s.seg_list2.Complete();

@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "workbench/engine/large_buffer.h"
 #include "workbench/engine/segment_list.h"
+#include "workbench/engine/span_table.h"
 
 namespace kav::engine {
 
@@ -41,15 +42,11 @@ struct JobTuning {
 // Which byte the split code picks: none for a fraction or a value outside 0-255.
 std::optional<unsigned char> SplitByte(double split_code);
 
-// Views of a file's segments, on huge pages: a large file has millions,
-// and the list reserved for them is filled whole.
-using SegmentViews = std::vector<std::string_view, GrowingAllocator<std::string_view>>;
-
 // The segments of `bytes`, in file order: each ends with the split byte and
 // is at least two bytes long; the bytes after the last one belong to none.
 // `breathe`, when given, is called every 65,536 segments.
-SegmentViews Segments(std::string_view bytes, std::optional<unsigned char> split,
-                      const std::function<void()>& breathe = {});
+SpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
+                   const std::function<void()>& breathe = {});
 
 // A source opened for reading.
 class ByteSource {

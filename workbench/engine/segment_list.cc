@@ -79,18 +79,30 @@ uint64_t PrefixKey(std::string_view entry, size_t from) {
   return key;
 }
 
-// An entry as the sort sees it. The first sort keys it by its first
-// sixteen bytes; a run's sort by eight bytes from an offset on and its size.
+// The first sort keys an entry by its first twelve bytes: eight in `key`,
+// four beside its insertion index.
+constexpr size_t kFirstKeyBytes = 12;
+
+// An entry as the sort sees it, in sixteen bytes: its key, then a second
+// key above its insertion index. The first sort's second key is its bytes
+// 8 to 11; a run's sort keys it by eight bytes from an offset on, and by
+// its size clamped past them. Sixteen bytes sort faster than the
+// twenty-four three fields would take, and take less fresh memory.
 struct SortItem {
   uint64_t key;
-  uint64_t key2;
-  uint32_t index;  // insertion index
+  uint64_t rest;
+
+  SortItem() = default;
+  SortItem(uint64_t key_in, uint32_t key2, uint32_t index)
+      : key(key_in), rest(uint64_t{key2} << 32 | index) {}
+  uint32_t key2() const { return static_cast<uint32_t>(rest >> 32); }
+  uint32_t index() const { return static_cast<uint32_t>(rest); }
 };
 
 bool ByKeysThenIndex(const SortItem& x, const SortItem& y) {
-  if (x.key != y.key) return x.key < y.key;
-  if (x.key2 != y.key2) return x.key2 < y.key2;
-  return x.index < y.index;
+  // One comparison of 128 bits: no branch for the sort to mispredict.
+  __extension__ using Wide = unsigned __int128;
+  return (Wide{x.key} << 64 | x.rest) < (Wide{y.key} << 64 | y.rest);
 }
 
 // Fresh memory is slow to touch: a large list of items takes huge pages.
@@ -100,20 +112,30 @@ using SortItems = ZeroedArray<SortItem>;
 size_t TiedEnd(const SortItems& items, size_t first, size_t last) {
   size_t end = first + 1;
   while (end < last && items[end].key == items[first].key &&
-         items[end].key2 == items[first].key2) {
+         items[end].key2() == items[first].key2()) {
     ++end;
   }
   return end;
 }
 
-// Items sorted by their first sixteen bytes agree, where those are equal,
+// An entry's size as the sort of a run at `offset` keys it: as it is up to
+// offset + 8, all alike past that (kLonger). A run past the first holds
+// only entries that were longer at the offset before, so every size it
+// keys is above its offset; shifted down by offset - 12, the keys fit in
+// 32 bits however long the entries.
+constexpr uint32_t kLonger = kFirstKeyBytes + 9;
+uint32_t ClampedSize(size_t size, size_t offset) {
+  return static_cast<uint32_t>(std::min(size, offset + 9) - (offset - kFirstKeyBytes));
+}
+
+// Items sorted by their first twelve bytes agree, where those are equal,
 // on nothing yet past them. Each such run is sorted on by eight bytes at a
 // time: every entry of a run is read once per eight bytes, where comparing
 // pairs of them would read two entries from all over the buffer for every
 // comparison. Bytes past an entry's end count as zero, and its size,
 // clamped past the eight bytes, orders a prefix first; two entries still
 // alike after their last byte are equal and stay in insertion order.
-void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
+void OrderRuns(SortItems& items, const SpanTable& entries,
                const std::function<void()>& breathe) {
   struct Run {
     size_t first, last, offset;
@@ -134,23 +156,23 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
     // One run of the first sort at a time; a run whose entries all go on
     // alike past an offset is sorted again from there.
     const size_t end = TiedEnd(items, done, n);
-    if (end - done > 1) pending.push_back(Run{done, end, 16});
+    if (end - done > 1) pending.push_back(Run{done, end, kFirstKeyBytes});
     while (!pending.empty()) {
       const Run run = pending.back();
       pending.pop_back();
-      const size_t clamp = run.offset + 9;  // longer than the eight bytes
       bool alike = true;
       for (size_t k = run.first; k < run.last; ++k) {
-        if (k + 16 < run.last) __builtin_prefetch(&entries[items[k + 16].index]);
+        if (k + 16 < run.last) entries.Prefetch(items[k + 16].index());
         if (k + 8 < run.last) {
-          const std::string_view ahead = entries[items[k + 8].index];
+          const std::string_view ahead = entries[items[k + 8].index()];
           if (ahead.size() > run.offset) __builtin_prefetch(ahead.data() + run.offset);
         }
-        const std::string_view entry = entries[items[k].index];
-        items[k].key = PrefixKey(entry, run.offset);
-        items[k].key2 = std::min(entry.size(), clamp);
+        const uint32_t index = items[k].index();
+        const std::string_view entry = entries[index];
+        items[k] = SortItem(PrefixKey(entry, run.offset),
+                            ClampedSize(entry.size(), run.offset), index);
         alike = alike && items[k].key == items[run.first].key &&
-                items[k].key2 == items[run.first].key2;
+                items[k].key2() == items[run.first].key2();
         done_with(1);
       }
       // A run is in insertion order: copies of one entry need no sorting.
@@ -163,7 +185,7 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
       }
       for (size_t a = run.first, b; a < run.last; a = b) {
         b = TiedEnd(items, a, run.last);
-        if (b - a > 1 && items[a].key2 == clamp)
+        if (b - a > 1 && items[a].key2() == kLonger)
           pending.push_back(Run{a, b, run.offset + 8});
       }
     }
@@ -173,17 +195,16 @@ void OrderRuns(SortItems& items, std::span<const std::string_view> entries,
 
 }  // namespace
 
-SegmentList::SegmentList(std::string_view buffer,
-                         std::span<const std::string_view> entries,
-                         const std::function<void()>& breathe)
-    : by_rank_(buffer.data()) {
+SegmentList::SegmentList(const SpanTable& entries, const std::function<void()>& breathe)
+    : by_rank_(entries.base()) {
   const size_t n = entries.size();
-  // The first sixteen bytes sort by their keys alone; only the runs of
+  // The first twelve bytes sort by their keys alone; only the runs of
   // entries whose keys are equal, lines that start alike, are read again.
   SortItems items(n);
   for (size_t i = 0; i < n; ++i) {
-    items[i] = SortItem{PrefixKey(entries[i], 0), PrefixKey(entries[i], 8),
-                        static_cast<uint32_t>(i)};
+    items[i] = SortItem(PrefixKey(entries[i], 0),
+                        static_cast<uint32_t>(PrefixKey(entries[i], 8) >> 32),
+                        static_cast<uint32_t>(i));
   }
   // Of equal entries, the one inserted first ranks first, so a new entry
   // goes after the equal ones already in the list.
@@ -192,7 +213,7 @@ SegmentList::SegmentList(std::string_view buffer,
   OrderRuns(items, entries, breathe);
   rank_of_ = ZeroedArray<uint32_t>(n);
   for (size_t rank = 0; rank < n; ++rank) {
-    rank_of_[items[rank].index] = static_cast<uint32_t>(rank);
+    rank_of_[items[rank].index()] = static_cast<uint32_t>(rank);
   }
   items = SortItems();
   by_rank_.resize(n);

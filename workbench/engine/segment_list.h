@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -61,10 +60,10 @@ class PresentRanks {
 class SegmentList : public ListView {
  public:
   SegmentList() = default;
-  // `entries`, all in `buffer`, in the order they will be inserted.
+  // `entries`, in the order they will be inserted.
   // `breathe`, when given, is called every few milliseconds of the sorting.
-  SegmentList(std::string_view buffer, std::span<const std::string_view> entries,
-              const std::function<void()>& breathe = {});
+  explicit SegmentList(const SpanTable& entries,
+                       const std::function<void()>& breathe = {});
 
   int64_t size() const override { return count_; }
   std::string_view at(int64_t position) const override;

@@ -23,6 +23,7 @@ class SpanTable {
   bool empty() const { return packed_.empty(); }
   const char* base() const { return base_; }
   void reserve(size_t count) { packed_.reserve(count); }
+  size_t capacity() const { return packed_.capacity(); }
   void clear() {
     packed_.clear();
     long_sizes_.clear();

@@ -89,12 +89,12 @@ TEST(SegmentingTest, ReservedForEverySplitByte) {
       for (char& c : bytes) {
         if (static_cast<int>(random() % 100) < density) c = 'S';
       }
-      const SegmentViews segments = Segments(bytes, 'S');
+      const SpanTable segments = Segments(bytes, 'S');
       EXPECT_EQ(segments.capacity(),
                 static_cast<size_t>(std::count(bytes.begin(), bytes.end(), 'S')))
           << size << " bytes, " << density << " %";
       std::string joined;
-      for (const std::string_view segment : segments) joined += segment;
+      for (size_t i = 0; i < segments.size(); ++i) joined += segments[i];
       EXPECT_EQ(joined, bytes.substr(0, joined.size())) << size << " bytes, " << density;
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "workbench/engine/length_queues.h"
+#include "workbench/engine/span_table.h"
 
 namespace kav::engine {
 namespace {
@@ -27,6 +28,13 @@ TEST(CompareSegmentsTest, CaseFoldedUnsignedPrefixFirst) {
     const int got = CompareSegments(c.a, c.b);
     EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
   }
+}
+
+// `views`, all in `buffer`, as a list takes its entries.
+SpanTable TableOf(const std::string& buffer, const std::vector<std::string_view>& views) {
+  SpanTable table(buffer.data());
+  for (const std::string_view view : views) table.push_back(view);
+  return table;
 }
 
 // `count` entries of 1 to 3 bytes over a-b in either case, side by side in
@@ -53,7 +61,7 @@ TEST(SegmentListTest, PositionsMatchAPlainSortedVector) {
   std::mt19937 random(7);
   const RandomEntries entries(3000, random);
   const std::vector<std::string_view>& views = entries.views;
-  SegmentList list(entries.buffer, views);
+  SegmentList list(TableOf(entries.buffer, views));
   std::vector<size_t> plain;  // insertion indexes in list order
   for (size_t i = 0; i < views.size(); ++i) {
     size_t position = 0;
@@ -98,8 +106,8 @@ TEST(SegmentListTest, AllAtOnceIsAsOneByOne) {
                              size_t{129}, size_t{1000}}) {
     std::mt19937 random(static_cast<unsigned>(count));
     const RandomEntries entries(count, random);
-    SegmentList one_by_one(entries.buffer, entries.views);
-    SegmentList all_at_once(entries.buffer, entries.views);
+    SegmentList one_by_one(TableOf(entries.buffer, entries.views));
+    SegmentList all_at_once(TableOf(entries.buffer, entries.views));
     for (size_t i = 0; i < count; ++i) one_by_one.Insert(i);
     all_at_once.InsertAll();
     ASSERT_EQ(all_at_once.size(), static_cast<int64_t>(count));
@@ -134,23 +142,26 @@ void ExpectRanksOfAStableSort(const std::string& buffer,
   std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
     return CompareSegments(views[a], views[b]) < 0;
   });
-  SegmentList list(buffer, views);
+  SegmentList list(TableOf(buffer, views));
   for (size_t rank = 0; rank < expected.size(); ++rank) {
     ASSERT_EQ(list.AtRank(rank).data(), views[expected[rank]].data()) << rank;
   }
 }
 
-// Entries that agree on their first sixteen bytes and well past them, that
-// differ only in case or in a zero byte against their end, and copies of
-// one another: their order is CompareSegments', copies in insertion order.
+// Entries that agree on their first twelve or sixteen bytes and well past
+// them, that differ only in case or in a zero byte against their end, and
+// copies of one another: their order is CompareSegments', copies in
+// insertion order.
 TEST(SegmentListTest, RanksFollowTheComparisonPastLongSharedStarts) {
   std::mt19937 random(11);
   const std::string stems[] = {std::string(40, 'x'), std::string(15, 'x'),
-                               std::string(16, 'x'), std::string(23, 'X') + "x"};
+                               std::string(16, 'x'), std::string(23, 'X') + "x",
+                               std::string(11, 'x'), std::string(12, 'X'),
+                               std::string(20, 'x')};
   std::string buffer;
   std::vector<std::pair<size_t, size_t>> spans;  // offset, size
   for (int i = 0; i < 4000; ++i) {
-    std::string entry = stems[random() % 4];
+    std::string entry = stems[random() % std::size(stems)];
     entry.resize(entry.size() - random() % 3);
     const size_t tail = random() % 12;
     for (size_t j = 0; j < tail; ++j) entry += std::string("aA\0b", 5)[random() % 5];
