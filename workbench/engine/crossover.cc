@@ -1,6 +1,7 @@
 #include "workbench/engine/crossover.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -336,26 +337,31 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     // can be: what goes unused is never touched.
     s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
     s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
-    // The segments lie all over their files: what the linking of the
-    // segment eight places on will read is fetched now, and the file-2
-    // entry it will likely take sixteen places ahead.
-    auto fetch_ahead = [&](int64_t i) {
-      if (i + 16 < count1) {
-        const auto rank = by_length.Peek(s.seg_list1.at(i + 16).size());
-        if (rank) s.seg_list2.Prefetch(*rank);
-      }
-      if (i + 8 < count1) {
-        const std::string_view a = s.seg_list1.at(i + 8);
-        __builtin_prefetch(a.data());
-        if (const auto rank = by_length.Peek(a.size())) {
-          __builtin_prefetch(s.seg_list2.AtRank(*rank).data());
+    // The segments lie all over their files, and comparing a segment with
+    // its partner waits on both. Each segment's partner is taken kTakeAhead
+    // segments early: the takes still come in list order, so each segment
+    // gets the partner it would have got, and both segments' bytes are
+    // fetched kFetchAhead segments before they are compared.
+    constexpr int64_t kTakeAhead = 16, kFetchAhead = 8;
+    std::array<std::optional<uint32_t>, kTakeAhead> taken;  // by i % kTakeAhead
+    auto take = [&](int64_t i) {
+      const std::optional<uint32_t> rank = by_length.Take(s.seg_list1.at(i).size());
+      if (rank) s.seg_list2.Prefetch(*rank);
+      taken[static_cast<size_t>(i % kTakeAhead)] = rank;
+    };
+    for (int64_t i = 0; i < std::min(count1, kTakeAhead); ++i) take(i);
+    for (int64_t i = 0; i < count1; ++i) {
+      const std::optional<uint32_t> rank = taken[static_cast<size_t>(i % kTakeAhead)];
+      if (i + kTakeAhead < count1) take(i + kTakeAhead);
+      if (i + kFetchAhead < count1) {
+        __builtin_prefetch(s.seg_list1.at(i + kFetchAhead).data());
+        if (const auto ahead =
+                taken[static_cast<size_t>((i + kFetchAhead) % kTakeAhead)]) {
+          __builtin_prefetch(s.seg_list2.AtRank(*ahead).data());
         }
       }
-    };
-    for (int64_t i = 0; i < count1; ++i) {
-      fetch_ahead(i);
       const std::string_view a = s.seg_list1.at(i);
-      if (const std::optional<uint32_t> rank = by_length.Take(a.size())) {
+      if (rank) {
         const std::string_view partner = s.seg_list2.AtRank(*rank);
         if (partner != a) {
           const int64_t at1 = s.linkage1.Append(a);

@@ -52,12 +52,6 @@ class LengthQueues {
     if (!q || next_[*q] == end_[*q]) return std::nullopt;
     return ranks_[next_[*q]++];
   }
-  // The rank Take(length) would give now.
-  std::optional<uint32_t> Peek(size_t length) const {
-    const std::optional<size_t> q = QueueOf(length);
-    if (!q || next_[*q] == end_[*q]) return std::nullopt;
-    return ranks_[next_[*q]];
-  }
 
  private:
   std::optional<size_t> QueueOf(size_t length) const {
