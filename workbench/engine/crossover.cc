@@ -88,6 +88,13 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer,
   return bytes;
 }
 
+// Asks for the first and the last byte of `bytes` to be fetched: comparing
+// a few dozen bytes reads both ends at once.
+void FetchEnds(std::string_view bytes) {
+  __builtin_prefetch(bytes.data());
+  __builtin_prefetch(bytes.data() + bytes.size() - 1);
+}
+
 }  // namespace
 
 SpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
@@ -340,7 +347,7 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     // The segments lie all over their files, and comparing a segment with
     // its partner waits on both. Each segment's partner is taken kTakeAhead
     // segments early: the takes still come in list order, so each segment
-    // gets the partner it would have got, and both segments' bytes are
+    // gets the partner it would have got, and both segments' ends are
     // fetched kFetchAhead segments before they are compared.
     constexpr int64_t kTakeAhead = 16, kFetchAhead = 8;
     std::array<std::optional<uint32_t>, kTakeAhead> taken;  // by i % kTakeAhead
@@ -354,10 +361,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       const std::optional<uint32_t> rank = taken[static_cast<size_t>(i % kTakeAhead)];
       if (i + kTakeAhead < count1) take(i + kTakeAhead);
       if (i + kFetchAhead < count1) {
-        __builtin_prefetch(s.seg_list1.at(i + kFetchAhead).data());
+        FetchEnds(s.seg_list1.at(i + kFetchAhead));
         if (const auto ahead =
                 taken[static_cast<size_t>((i + kFetchAhead) % kTakeAhead)]) {
-          __builtin_prefetch(s.seg_list2.AtRank(*ahead).data());
+          FetchEnds(s.seg_list2.AtRank(*ahead));
         }
       }
       const std::string_view a = s.seg_list1.at(i);
