@@ -214,8 +214,16 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
   constexpr size_t kAhead = 8;
   for (uint32_t k = 0; k < segments_.size() && !brute_force_; ++k) {
     if (k + kAhead < segments_.size()) {
-      by_hash_.Prefetch(static_cast<uint32_t>(segments_[k + kAhead].size()),
-                        hashes[k + kAhead]);
+      const std::string_view ahead = segments_[k + kAhead];
+      by_hash_.Prefetch(static_cast<uint32_t>(ahead.size()), hashes[k + kAhead]);
+      // Adding a pattern reads its bytes when it is short, and when it is
+      // the same as one added before, which in list order is most often
+      // the one just before it.
+      if (ahead.size() <= kShortLengths + 1 ||
+          hashes[k + kAhead] == hashes[k + kAhead - 1]) {
+        __builtin_prefetch(ahead.data());
+        __builtin_prefetch(ahead.data() + ahead.size() - 1);
+      }
     }
     pattern_of_pair_[k] = AddPattern(k, hashes[k]);
     patterns_[pattern_of_pair_[k]].last_use = k;
