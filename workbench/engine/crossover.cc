@@ -97,9 +97,9 @@ void FetchEnds(std::string_view bytes) {
 
 }  // namespace
 
-SpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
-                   const std::function<void()>& breathe) {
-  SpanTable segments(bytes.data());
+FilledSpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
+                         const std::function<void()>& breathe) {
+  FilledSpanTable segments(bytes.data());
   if (!split) return segments;
   // There are no more segments than split bytes: counting them first costs
   // less than growing the list and copying it.
@@ -296,10 +296,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
       return SegmentList(Segments(s.file2, split, {}));
     });
   }
-  SpanTable segments1 = Segments(s.file1, split, breathe);
+  FilledSpanTable segments1 = Segments(s.file1, split, breathe);
   observer.PhaseStarted(JobPhase::kSorting);
   s.seg_list1 = SegmentList(segments1, breathe);
-  segments1 = SpanTable();
+  segments1 = FilledSpanTable();
   list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
   s.seg_list1.Complete();
 

@@ -45,8 +45,8 @@ std::optional<unsigned char> SplitByte(double split_code);
 // The segments of `bytes`, in file order: each ends with the split byte and
 // is at least two bytes long; the bytes after the last one belong to none.
 // `breathe`, when given, is called every 65,536 segments.
-SpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
-                   const std::function<void()>& breathe = {});
+FilledSpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,
+                         const std::function<void()>& breathe = {});
 
 // A source opened for reading.
 class ByteSource {

@@ -135,7 +135,7 @@ uint32_t ClampedSize(size_t size, size_t offset) {
 // comparison. Bytes past an entry's end count as zero, and its size,
 // clamped past the eight bytes, orders a prefix first; two entries still
 // alike after their last byte are equal and stay in insertion order.
-void OrderRuns(SortItems& items, const SpanTable& entries,
+void OrderRuns(SortItems& items, const FilledSpanTable& entries,
                const std::function<void()>& breathe) {
   struct Run {
     size_t first, last, offset;
@@ -195,7 +195,8 @@ void OrderRuns(SortItems& items, const SpanTable& entries,
 
 }  // namespace
 
-SegmentList::SegmentList(const SpanTable& entries, const std::function<void()>& breathe)
+SegmentList::SegmentList(const FilledSpanTable& entries,
+                         const std::function<void()>& breathe)
     : by_rank_(entries.base()) {
   const size_t n = entries.size();
   // The first twelve bytes sort by their keys alone; only the runs of

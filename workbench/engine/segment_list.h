@@ -62,7 +62,7 @@ class SegmentList : public ListView {
   SegmentList() = default;
   // `entries`, in the order they will be inserted.
   // `breathe`, when given, is called every few milliseconds of the sorting.
-  explicit SegmentList(const SpanTable& entries,
+  explicit SegmentList(const FilledSpanTable& entries,
                        const std::function<void()>& breathe = {});
 
   int64_t size() const override { return count_; }
@@ -104,7 +104,7 @@ class SegmentList : public ListView {
   void Complete();
 
  private:
-  SpanTable by_rank_;              // entries in final sorted order
+  FilledSpanTable by_rank_;        // entries in final sorted order
   ZeroedArray<uint32_t> rank_of_;  // insertion index -> rank
   PresentRanks present_;
   int64_t count_ = 0;

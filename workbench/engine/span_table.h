@@ -13,11 +13,15 @@
 
 namespace kav::engine {
 
-class SpanTable {
+// With kFilledWhole, the table's memory comes as LargeAllocator gives it to
+// containers filled to what they reserve: whole huge pages, the last one
+// trimmed, instead of a small page at a time past the last whole one.
+template <bool kFilledWhole>
+class BasicSpanTable {
  public:
-  SpanTable() = default;
+  BasicSpanTable() = default;
   // Spans will lie in the buffer that starts at `base`.
-  explicit SpanTable(const char* base) : base_(base) {}
+  explicit BasicSpanTable(const char* base) : base_(base) {}
 
   size_t size() const { return packed_.size(); }
   bool empty() const { return packed_.empty(); }
@@ -64,10 +68,15 @@ class SpanTable {
   }
 
   const char* base_ = nullptr;
-  // On huge pages: room reserved and never used is never touched.
-  std::vector<uint64_t, LargeAllocator<uint64_t>> packed_;
+  std::vector<uint64_t, LargeAllocator<uint64_t, kFilledWhole>> packed_;
   std::unordered_map<size_t, uint64_t> long_sizes_;  // by index
 };
+
+// A table that may be reserved for many more spans than it gets: on huge
+// pages, room reserved and never used is never touched.
+using SpanTable = BasicSpanTable<false>;
+// A table that gets about as many spans as it is reserved or sized for.
+using FilledSpanTable = BasicSpanTable<true>;
 
 }  // namespace kav::engine
 

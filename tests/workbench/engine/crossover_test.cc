@@ -89,7 +89,7 @@ TEST(SegmentingTest, ReservedForEverySplitByte) {
       for (char& c : bytes) {
         if (static_cast<int>(random() % 100) < density) c = 'S';
       }
-      const SpanTable segments = Segments(bytes, 'S');
+      const FilledSpanTable segments = Segments(bytes, 'S');
       EXPECT_EQ(segments.capacity(),
                 static_cast<size_t>(std::count(bytes.begin(), bytes.end(), 'S')))
           << size << " bytes, " << density << " %";

@@ -31,8 +31,9 @@ TEST(CompareSegmentsTest, CaseFoldedUnsignedPrefixFirst) {
 }
 
 // `views`, all in `buffer`, as a list takes its entries.
-SpanTable TableOf(const std::string& buffer, const std::vector<std::string_view>& views) {
-  SpanTable table(buffer.data());
+FilledSpanTable TableOf(const std::string& buffer,
+                        const std::vector<std::string_view>& views) {
+  FilledSpanTable table(buffer.data());
   for (const std::string_view view : views) table.push_back(view);
   return table;
 }
