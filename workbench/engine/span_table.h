@@ -53,15 +53,23 @@ class BasicSpanTable {
   static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
   static constexpr uint64_t kLongSize = (uint64_t{1} << (64 - kOffsetBits)) - 1;
 
+  // Short enough to be inlined where millions of spans are set: the rare
+  // cases take a call.
   uint64_t Pack(size_t i, std::string_view span) {
     if (span.empty()) return 0;  // any empty view will do
     const auto offset = static_cast<uint64_t>(span.data() - base_);
+    if (offset > kOffsetMask || span.size() >= kLongSize || !long_sizes_.empty()) {
+      return PackRare(i, span, offset);
+    }
+    return uint64_t{span.size()} << kOffsetBits | offset;
+  }
+  [[gnu::noinline]] uint64_t PackRare(size_t i, std::string_view span, uint64_t offset) {
     if (offset > kOffsetMask) throw std::length_error("span beyond a span table's reach");
     uint64_t size = span.size();
     if (size >= kLongSize) {
       long_sizes_[i] = size;
       size = kLongSize;
-    } else if (!long_sizes_.empty()) {
+    } else {
       long_sizes_.erase(i);
     }
     return size << kOffsetBits | offset;
