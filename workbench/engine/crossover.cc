@@ -88,14 +88,6 @@ ByteString ReadAll(ByteSource& source, int64_t size_hint, JobObserver& observer,
   return bytes;
 }
 
-// Asks for the first and the last byte of `bytes` to be fetched: comparing
-// a few dozen bytes reads both ends at once.
-void FetchEnds(std::string_view bytes) {
-  if (bytes.empty()) return;
-  __builtin_prefetch(bytes.data());
-  __builtin_prefetch(bytes.data() + bytes.size() - 1);
-}
-
 }  // namespace
 
 FilledSpanTable Segments(std::string_view bytes, std::optional<unsigned char> split,

@@ -221,8 +221,7 @@ void Recombiner::AddPatterns(size_t two_core_from, const std::function<void()>& 
       // the one just before it.
       if (ahead.size() <= kShortLengths + 1 ||
           hashes[k + kAhead] == hashes[k + kAhead - 1]) {
-        __builtin_prefetch(ahead.data());
-        __builtin_prefetch(ahead.data() + ahead.size() - 1);
+        FetchEnds(ahead);
       }
     }
     pattern_of_pair_[k] = AddPattern(k, hashes[k]);

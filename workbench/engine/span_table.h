@@ -13,6 +13,14 @@
 
 namespace kav::engine {
 
+// Asks for the first and the last byte of `bytes` to be fetched: comparing
+// a few dozen bytes reads both ends at once.
+inline void FetchEnds(std::string_view bytes) {
+  if (bytes.empty()) return;
+  __builtin_prefetch(bytes.data());
+  __builtin_prefetch(bytes.data() + bytes.size() - 1);
+}
+
 // With kFilledWhole, the table's memory comes as LargeAllocator gives it to
 // containers filled to what they reserve: whole huge pages, the last one
 // trimmed, instead of a small page at a time past the last whole one.
