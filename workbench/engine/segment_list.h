@@ -68,7 +68,7 @@ class SegmentList : public ListView {
   int64_t size() const override { return count_; }
   std::string_view at(int64_t position) const override;
 
-  // Inserts entries[index] (of the constructor's vector) at its sorted place
+  // Inserts entries[index] (of the constructor's table) at its sorted place
   // and returns that position.
   int64_t Insert(size_t index);
   // Puts every entry in the list at once.
