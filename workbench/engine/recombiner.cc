@@ -583,13 +583,13 @@ void Recombiner::FetchAhead(size_t k) const {
   if (k + kNear < n) {
     const Pattern& pattern = patterns_[pattern_of_pair_[k + kNear]];
     if (pattern.next != pattern.end) first_starts_.Prefetch(pattern.next);
-    __builtin_prefetch(BytesOf(pattern).data());
-    __builtin_prefetch(partners_[k + kNear].data());
+    FetchEnds(BytesOf(pattern));
+    FetchEnds(partners_[k + kNear]);
   }
   if (k + kNext < n) {
     const Pattern& pattern = patterns_[pattern_of_pair_[k + kNext]];
     if (pattern.next != pattern.end) {
-      __builtin_prefetch(text_.data() + first_starts_[pattern.next]);
+      FetchText(first_starts_[pattern.next], BytesOf(pattern).size());
     }
   }
 }
@@ -622,7 +622,9 @@ int64_t Recombiner::FindFirst(size_t k) {
       const auto [start, from_queue] = FirstCandidate(pattern, queue);
       if (start < 0) return -1;
       // The text at the candidates that may come next is fetched meanwhile.
-      const auto fetch = [this](int64_t next) { FetchText(next); };
+      const auto fetch = [this, size = BytesOf(pattern).size()](int64_t next) {
+        FetchText(next, size);
+      };
       if (pattern.next + 1 < pattern.end) fetch(first_starts_[pattern.next + 1]);
       if (queue != nullptr) queue->AheadOfFront(fetch);
       if (Holds(pattern, start)) {
@@ -712,7 +714,6 @@ void Recombiner::Replace(size_t k, int64_t position) {
 
 void Recombiner::Compact() {
   queued_ = 0;
-  const auto fetch_text = [this](int64_t start) { FetchText(start); };
   OnQueues([&](auto& set) {
     for (size_t q = 0; q < set.queues.size(); ++q) {
       const Pattern& pattern = patterns_[queue_owners_[q]];
@@ -721,8 +722,10 @@ void Recombiner::Compact() {
         queue = {};
         continue;
       }
-      queue.Sweep([&](int64_t start) { return Holds(pattern, start); }, fetch_text,
-                  set.spare, position_bits_);
+      const size_t size = BytesOf(pattern).size();
+      queue.Sweep([&](int64_t start) { return Holds(pattern, start); },
+                  [&](int64_t start) { FetchText(start, size); }, set.spare,
+                  position_bits_);
       queued_ += queue.size();
     }
   });

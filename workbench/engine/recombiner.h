@@ -10,6 +10,7 @@
 #ifndef WORKBENCH_ENGINE_RECOMBINER_H_
 #define WORKBENCH_ENGINE_RECOMBINER_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -154,8 +155,13 @@ class Recombiner {
   };
   template <typename Queue>
   Candidate FirstCandidate(const Pattern& pattern, const Queue* queue) const;
-  // Asks for the text at `start` to be fetched.
-  void FetchText(int64_t start) const { __builtin_prefetch(text_.data() + start); }
+  // Asks for the text a pattern of `size` bytes at `start` would take to be
+  // fetched: most patterns of a few dozen bytes cross a cache line.
+  void FetchText(int64_t start, size_t size) const {
+    const auto from = static_cast<size_t>(start);
+    if (from >= text_.size()) return;
+    FetchEnds({text_.data() + from, std::min(size, text_.size() - from)});
+  }
   // Drops the pattern's first candidate: its queue's front, or its next
   // first start.
   void DropCandidate(Pattern& pattern, bool from_queue);
