@@ -5,7 +5,8 @@
 // same run. For each input and size it prints the job's phase times, its
 // counts, the floor and the ratio, the command-line tool's wall time and
 // peak memory, and the job's time per (segment + replacement). Every number
-// is the median of the rounds.
+// is the median of the rounds; a size under 16 MB takes 16 / MB times as
+// many rounds.
 //
 //   crossover_bench [--sizes 1,4,16,64] [--inputs NAME,...] [--rounds 3]
 //                   [--data DIR] [--mode everything|random]
@@ -231,7 +232,11 @@ int main(int argc, char** argv) {
       }
       std::vector<EngineRun> jobs;
       std::vector<double> cat, cp, sort, floor, tool, peak;
-      for (int r = 0; r < options.rounds; ++r) {
+      // A short job's time moves more from round to round: sizes under 16 MB
+      // take proportionally more rounds, so that each size's median rests on
+      // about as many seconds.
+      const int rounds = options.rounds * static_cast<int>(std::max<size_t>(1, 16 / mb));
+      for (int r = 0; r < rounds; ++r) {
         fs::remove(dest);
         jobs.push_back(RunEngine(*env, f1, f2, dest, dataset.split, mode));
         fs::remove(dest);
