@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
       // A short job's time moves more from round to round: sizes under 16 MB
       // take proportionally more rounds, so that each size's median rests on
       // about as many seconds.
-      const int rounds = options.rounds * static_cast<int>(std::max<size_t>(1, 16 / mb));
+      const int rounds =
+          options.rounds * (mb > 0 && mb < 16 ? static_cast<int>(16 / mb) : 1);
       for (int r = 0; r < rounds; ++r) {
         fs::remove(dest);
         jobs.push_back(RunEngine(*env, f1, f2, dest, dataset.split, mode));
