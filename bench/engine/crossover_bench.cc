@@ -30,6 +30,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/engine/bench_inputs.h"
@@ -162,6 +163,33 @@ std::string AsRecords(std::string bytes, unsigned char split) {
   return bytes;
 }
 
+// The processor, its cores and its second-level cache: the floor and the
+// job move differently from one machine type to another, so a run names
+// the one it was made on.
+std::string MachineLine() {
+  // A virtual machine may name its processor vaguely: the family and model
+  // numbers tell the types apart.
+  std::string name = "unknown processor", family, model;
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line) && !line.empty();) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon + 2 > line.size()) continue;
+    const std::string value = line.substr(colon + 2);
+    if (line.rfind("model name", 0) == 0) {
+      name = value;
+    } else if (line.rfind("cpu family", 0) == 0) {
+      family = value;
+    } else if (line.rfind("model\t", 0) == 0) {
+      model = value;
+    }
+  }
+  if (!family.empty()) name += " (family " + family + ", model " + model + ")";
+  std::string l2;
+  std::ifstream("/sys/devices/system/cpu/cpu0/cache/index2/size") >> l2;
+  return "machine: " + name + ", " + std::to_string(std::thread::hardware_concurrency()) +
+         " cores" + (l2.empty() ? "" : ", L2 " + l2 + " per core");
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -213,6 +241,7 @@ int main(int argc, char** argv) {
                     records = data_dir + "/records", dest = data_dir + "/out",
                     peak_file = data_dir + "/peak";
   std::vector<Row> rows;
+  std::printf("%s\n\n", MachineLine().c_str());
   std::printf("%-18s %4s %8s %8s %8s %8s %8s %8s %10s\n", "input", "MB", "job s",
               "floor s", "job/floor", "tool s", "peak/in", "ns/unit", "");
   for (const kav::bench::Dataset& dataset : kav::bench::Datasets(options.wanted)) {
