@@ -117,9 +117,9 @@ class JobObserver {
   // (reading, sorting, indexing), so a window can stay responsive there too.
   virtual void Breathe() {}
   // Steps that may pass between two reports of the fill (and two yields):
-  // 1, the default, reports every step; a watcher without a window may take
-  // more. The last step of a pass is always reported, and appended result
-  // bytes arrive together at each report.
+  // 1, the default, reports every step; a watcher may take more, as many as
+  // pass unseen between two of its looks. The last step of a pass is always
+  // reported, and appended result bytes arrive together at each report.
   virtual int64_t ReportEvery() const { return 1; }
   // A watcher that shows no list may answer false: the lists then fill and
   // empty without an event for each entry, and no entry's position is

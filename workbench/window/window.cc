@@ -531,6 +531,8 @@ void Window::BarScale(double total) { bar_->SetScale(total); }
 
 void Window::BarFill(double done) { bar_->SetFill(done); }
 
+int64_t Window::ReportEvery() const { return steps_per_report_; }
+
 // Long work inside the job that is no step (sorting, indexing) checks the
 // clock at once rather than waiting out the stride.
 void Window::Breathe() {

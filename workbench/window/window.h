@@ -48,6 +48,11 @@ class Window : public QWidget,
   // process ends at once; tests put their own here.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
 
+  // Steps of a job's pass between two reports of the fill and two yields.
+  // Tests that must act in the middle of a pass take 1, every step: the job
+  // then lasts long enough for that on an optimised build too.
+  void SetStepsPerReport(int64_t steps) { steps_per_report_ = steps; }
+
   // ProgramView: the start-up's changes, each firing the control's event.
   void SetFieldText(workbench::InputField field, const std::string& text) override;
   void SetWindowState(workbench::WindowState state) override;
@@ -105,11 +110,17 @@ class Window : public QWidget,
   void BarFill(double done) override;
   void Yield() override;
   void Breathe() override;
+  int64_t ReportEvery() const override;
   void Publish(bool lists);
 
   Env& env_;
   workbench::SettingsStore& store_;
   std::function<void()> exit_;
+  // A report every 256 steps (bytes, segments or pairs) is still far more
+  // often than the bar can show a change or the event loop runs (every few
+  // milliseconds); a report at every byte made a job through the window take
+  // about three times as long as the same job in the command-line tool.
+  int64_t steps_per_report_ = 256;
 
   QLineEdit* file1_ = nullptr;
   QLineEdit* file2_ = nullptr;

@@ -45,8 +45,10 @@ class RecordingStore : public workbench::SettingsStore {
 
 // Starts a job over C:\big.bin (`size` bytes) into C:\out.bin and closes the
 // window once a tenth of the writing pass is done; comes back only when the
-// job ended before that.
+// job ended before that. The job reports every byte, so that its writing
+// pass lasts several of the window's event slices.
 inline void CloseDuringABigJob(Window& window, testing::TestEnv& env, double size) {
+  window.SetStepsPerReport(1);
   window.findChild<QLineEdit*>("File1")->setText("C:\\big.bin");
   window.findChild<QLineEdit*>("File2")->setText("C:\\big.bin");
   window.findChild<QLineEdit*>("Destination")->setText("C:\\out.bin");

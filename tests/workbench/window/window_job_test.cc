@@ -223,6 +223,8 @@ TEST_F(WindowJobTest, ViewsFollowTheJobWhileItRuns) {
   env_.WriteFile("C:\\one.txt", big);
   env_.WriteFile("C:\\two.txt", "wxyz;");
   SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", true);
+  // Every byte reported: the job lasts a few of the window's event slices.
+  window_->SetStepsPerReport(1);
   QListView* seg_list1 = List("SegList1");
   QWidget* fill = Find("PrB");
   int rows_seen = 0, widest_fill = 0, polls = 0;
