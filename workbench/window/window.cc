@@ -533,6 +533,10 @@ void Window::BarFill(double done) { bar_->SetFill(done); }
 
 int64_t Window::ReportEvery() const { return steps_per_report_; }
 
+// A step of the next phase may cost a thousand times what one of the last
+// did: the stride between clock readings starts again from one.
+void Window::PhaseStarted(engine::JobPhase) { yield_stride_ = yield_countdown_ = 1; }
+
 // Long work inside the job that is no step (sorting, indexing) checks the
 // clock at once rather than waiting out the stride.
 void Window::Breathe() {

@@ -99,6 +99,7 @@ class Window : public QWidget,
 
   // JobObserver: the job's effects land in the models, the result box and
   // the bar at once; the views catch up in Publish().
+  void PhaseStarted(engine::JobPhase phase) override;
   void ListCleared(engine::ListId id) override;
   void EntryInserted(engine::ListId id, int64_t position) override;
   void EntryRemoved(engine::ListId id, int64_t position) override;
