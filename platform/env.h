@@ -25,7 +25,9 @@
 
 namespace kav {
 
-enum class ByteAccess { kRead, kReadWrite };
+// kWrite opens a file only for writing: one that may be written but not read
+// can still be a destination.
+enum class ByteAccess { kRead, kWrite, kReadWrite };
 
 class Env {
  public:
@@ -73,7 +75,8 @@ class Env {
   virtual std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) = 0;
   // Writing a fresh file: created, or emptied when it exists.
   virtual std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) = 0;
-  // Bytes at a position. kReadWrite creates a missing file and empties nothing.
+  // Bytes at a position. kWrite and kReadWrite create a missing file and empty
+  // nothing.
   virtual std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                                   ByteAccess access) = 0;
   // How many files this Env has open now.

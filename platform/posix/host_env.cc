@@ -328,6 +328,16 @@ std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags
   // A file that may be made is made in the case its folder and name already
   // have; one that must exist is looked for in another case only if missing.
   if (flags & O_CREAT) host = ResolveCase(host);
+  // Windows writes to no file marked read-only, whoever asks. A file without
+  // write bits stands for that mark here, and is refused before it is opened
+  // (an output would empty it first), also to root, whom the host lets by.
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & 0222) == 0) {
+      throw ErrorFromErrno(EACCES, path, host);
+    }
+  }
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENOENT && !(flags & O_CREAT)) {
     const std::string resolved = ResolveCase(host);
@@ -369,9 +379,11 @@ std::unique_ptr<TextWriter> HostEnv::OpenForOutput(const std::string& path) {
 
 std::unique_ptr<ByteFile> HostEnv::OpenForBinary(const std::string& path,
                                                  ByteAccess access) {
-  const int flags = access == ByteAccess::kRead ? O_RDONLY : (O_RDWR | O_CREAT);
+  const int flags = access == ByteAccess::kRead    ? O_RDONLY
+                    : access == ByteAccess::kWrite ? O_WRONLY | O_CREAT
+                                                   : O_RDWR | O_CREAT;
   auto [fd, host] = OpenHost(path, flags);
-  if (access == ByteAccess::kReadWrite) NoteWrite(host);
+  if (access != ByteAccess::kRead) NoteWrite(host);
   return std::make_unique<HostByteFile>(owner(), fd, numbers_.Take(), path, host);
 }
 

@@ -118,9 +118,11 @@ class HostEnv : public Env, private FileOwner {
   }
   std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                           ByteAccess access) override {
-    const bool write = access == ByteAccess::kReadWrite;
-    auto [file, host] = Open(path, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                             write ? OPEN_ALWAYS : OPEN_EXISTING);
+    const bool write = access != ByteAccess::kRead;
+    const DWORD rights = access == ByteAccess::kRead    ? GENERIC_READ
+                         : access == ByteAccess::kWrite ? GENERIC_WRITE
+                                                        : GENERIC_READ | GENERIC_WRITE;
+    auto [file, host] = Open(path, rights, write ? OPEN_ALWAYS : OPEN_EXISTING);
     if (write) NoteWrite(host);
     return std::make_unique<HostByteFile>(owner(), file, numbers_.Take(), path, host);
   }

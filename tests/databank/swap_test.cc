@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "tests/databank/databank_fixture.h"
 
@@ -241,11 +242,14 @@ TEST_F(DatabankSwap, AReadOnlyDatabankIsRefusedAndAWritableOneKeepsItsPermission
   fs::permissions(host, fs::perms::owner_read | fs::perms::group_read);
   // As the file system reports them (Windows keeps only a read-only mark).
   const fs::perms read_only = fs::status(host).permissions();
-  try {
-    db.Set(kName, "k", "longer");
-    FAIL() << "a read-only databank was rewritten";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kAccessDenied);
+  // Appended, written in place, rewritten: each way is refused.
+  for (const auto& [key, value] : {std::pair{"new", "1"}, {"k", "w"}, {"k", "longer"}}) {
+    try {
+      db.Set(kName, key, value);
+      ADD_FAILURE() << "a read-only databank took " << key << "=" << value;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kAccessDenied) << key << "=" << value;
+    }
   }
   EXPECT_EQ(env.ReadFile(kName), "a=1\r\nk=v\r\n");
   EXPECT_EQ(fs::status(host).permissions(), read_only);

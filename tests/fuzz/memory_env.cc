@@ -229,7 +229,7 @@ std::unique_ptr<TextWriter> MemoryEnv::OpenForOutput(const std::string& path) {
 
 std::unique_ptr<ByteFile> MemoryEnv::OpenForBinary(const std::string& path,
                                                    ByteAccess access) {
-  const bool writable = access == ByteAccess::kReadWrite;
+  const bool writable = access != ByteAccess::kRead;
   return std::make_unique<MemoryByteFile>(*this, writable ? Made(path) : Existing(path),
                                           path, writable);
 }

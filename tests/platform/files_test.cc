@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/error.h"
 #include "tests/support/error_kind.h"
@@ -111,9 +112,52 @@ TEST(WritersTest, AppendOutputAndBytes) {
     file->Close();
   }
   EXPECT_EQ(env.ReadFile("C:\\dest.bin"), "ab234X6789");
-  auto created = env.OpenForBinary("C:\\new.bin", ByteAccess::kReadWrite);
-  created->Close();
-  EXPECT_EQ(env.ReadFile("C:\\new.bin"), "");
+  // Opened only for writing, the same; nothing can be read through it.
+  {
+    auto file = env.OpenForBinary("C:\\dest.bin", ByteAccess::kWrite);
+    file->Seek(2);
+    file->Write("cd");
+    EXPECT_EQ(file->Size(), 10);
+    char byte = 0;
+    EXPECT_THROW(file->Read(&byte, 1), Error);
+    file->Close();
+  }
+  EXPECT_EQ(env.ReadFile("C:\\dest.bin"), "abcd4X6789");
+  for (const ByteAccess access : {ByteAccess::kReadWrite, ByteAccess::kWrite}) {
+    env.OpenForBinary("C:\\new.bin", access)->Close();
+    EXPECT_EQ(env.ReadFile("C:\\new.bin"), "");
+    env.DeleteFile("C:\\new.bin");
+  }
+  EXPECT_EQ(env.OpenFileCount(), 0);
+}
+
+TEST(WritersTest, AFileMarkedReadOnlyIsNeverWritten) {
+  // Without write bits a file is marked read-only, as Windows marks one, and
+  // no way of writing may change it, whoever runs the program.
+  TestEnv env;
+  env.WriteFile("C:\\ro.txt", "kept");
+  namespace fs = std::filesystem;
+  const fs::path host = env.HostPath("C:\\ro.txt");
+  fs::permissions(host, fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_TRUE(env.FileReadOnly("C:\\ro.txt"));
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } writes[] = {
+      {"append", [&] { env.OpenForAppend("C:\\ro.txt"); }},
+      {"output", [&] { env.OpenForOutput("C:\\ro.txt"); }},
+      {"output by another case", [&] { env.OpenForOutput("C:\\RO.TXT"); }},
+      {"bytes to write", [&] { env.OpenForBinary("C:\\ro.txt", ByteAccess::kWrite); }},
+      {"bytes to read and write",
+       [&] { env.OpenForBinary("C:\\ro.txt", ByteAccess::kReadWrite); }},
+  };
+  for (const auto& w : writes) {
+    EXPECT_EQ(KindOf(w.call), ErrorKind::kAccessDenied) << w.what;
+    EXPECT_EQ(env.ReadFile("C:\\ro.txt"), "kept") << w.what;
+  }
+  EXPECT_EQ(env.OpenFileCount(), 0);
+  EXPECT_EQ(env.OpenForBinary("C:\\ro.txt", ByteAccess::kRead)->Size(), 4);
+  fs::permissions(host, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(FindFileTest, PlainFilesWithWildcards) {

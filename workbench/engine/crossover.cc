@@ -384,7 +384,10 @@ JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
     }
   }
 
-  // Step 8: the result text starts as a copy of file 1.
+  // Step 8: the result text starts as a copy of file 1: of the bytes read in
+  // step 4, not a second read of the file. The lists and pairs point into
+  // those bytes; a file that another program changed meanwhile would be
+  // crossed with segments it no longer holds, or be gone.
   observer.PhaseStarted(JobPhase::kCopying);
   if (touched_result.valid()) touched_result.wait();
   result_ = std::move(result_buffer);

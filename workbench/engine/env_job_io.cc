@@ -31,7 +31,7 @@ std::unique_ptr<ByteSource> EnvJobIo::OpenSource(const std::string& path) {
 }
 
 std::unique_ptr<ByteSink> EnvJobIo::OpenDestination(const std::string& path) {
-  return std::make_unique<FileSink>(env_.OpenForBinary(path, ByteAccess::kReadWrite));
+  return std::make_unique<FileSink>(env_.OpenForBinary(path, ByteAccess::kWrite));
 }
 
 void EnvJobIo::SeedFromClock() { env_.SeedRandom(env_.SecondsSinceMidnight()); }

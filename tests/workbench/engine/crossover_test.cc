@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <string>
 
+#include "platform/env_wrapper.h"
+#include "platform/error.h"
 #include "tests/support/test_env.h"
 #include "tests/workbench/engine/job_fixtures.h"
 #include "workbench/engine/env_job_io.h"
@@ -297,7 +301,11 @@ class EnvJobTest : public ::testing::Test {
  protected:
   JobOutcome Run(const std::string& file1, const std::string& file2,
                  const std::string& destination) {
-    EnvJobIo io(env_);
+    return RunOn(env_, file1, file2, destination);
+  }
+  static JobOutcome RunOn(Env& env, const std::string& file1, const std::string& file2,
+                          const std::string& destination) {
+    EnvJobIo io(env);
     RecordingObserver observer(false);
     CrossoverJob job(JobInputs{file1, file2, destination, 'S', CrossMode::kEverything});
     return job.Run(io, observer);
@@ -333,6 +341,34 @@ TEST_F(EnvJobTest, DestinationFailures) {
   const JobOutcome outcome = Run("C:\\one", "C:\\two", "C:\\out");
   EXPECT_TRUE(outcome.destination_error.has_value());
   EXPECT_EQ(env_.OpenFileCount(), 0);
+}
+
+// A file its user may write but not read: the host refuses every open of it
+// that would read.
+class WriteOnlyFileEnv : public EnvWrapper {
+ public:
+  WriteOnlyFileEnv(Env& target, std::string path)
+      : EnvWrapper(&target), path_(std::move(path)) {}
+  std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
+                                          ByteAccess access) override {
+    if (path == path_ && access != ByteAccess::kWrite) {
+      throw Error(ErrorKind::kAccessDenied, path + ": may only be written");
+    }
+    return EnvWrapper::OpenForBinary(path, access);
+  }
+
+ private:
+  const std::string path_;
+};
+
+TEST_F(EnvJobTest, ADestinationThatMayOnlyBeWrittenGetsTheResult) {
+  env_.WriteFile("C:\\one", "aSbS!");
+  env_.WriteFile("C:\\two", "xSyS");
+  env_.WriteFile("C:\\out", "0123456789");
+  WriteOnlyFileEnv env(env_, "C:\\out");
+  const JobOutcome outcome = RunOn(env, "C:\\one", "C:\\two", "C:\\out");
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(env_.ReadFile("C:\\out"), "xSyS!56789");
 }
 
 TEST_F(EnvJobTest, MissingSourceLeavesDestinationUntouched) {
