@@ -209,6 +209,17 @@ class HostEnv : public Env, private FileOwner {
   std::pair<HANDLE, std::string> Open(const std::string& path, DWORD access,
                                       DWORD disposition) {
     const std::string host = FileHostPath(path);
+    // Windows writes to no file marked read-only, whoever asks; Wine, run by
+    // root, would. The mark is asked first.
+    if (access & (GENERIC_WRITE | FILE_APPEND_DATA)) {
+      const DWORD attributes = ::GetFileAttributesW(Widen(host).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        throw FailureOn(path, host);
+      }
+    }
     const HANDLE file =
         ::CreateFileW(Widen(host).c_str(), access,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
