@@ -81,6 +81,7 @@ void Status::RunApplication(const std::string& app, int32_t window_state) {
 }
 
 void Status::EnsureRunning(const std::string& app, int32_t window_state) {
+  EnsureLocated();  // its lines come before this operation's own
   Log("Supposed to make sure [" + app + "] is running...");
   if (!IsInstalled(app)) {
     Log(" App not installed");

@@ -129,6 +129,18 @@ TEST_F(StatusQueries, EnsureRunningWhenNotInstalledOrAlreadyRunning) {
                    "Determined if [R] is running as [True]", " App now running!"}));
 }
 
+TEST_F(StatusQueries, EnsureRunningLocatesTheDatabankBeforeItsFirstLine) {
+  env.WriteFile(kStatus, "R path=C:\\R.EXE\r\nR running=Yes\r\n");
+  status.StartStatusLog(false);
+  status.EnsureRunning("R", 1);
+  EXPECT_EQ(LogMessages(),
+            (Lines{"Located STATUS databank in [C:\\Tmp\\STATUS]",
+                   "Determined if [Fexor] is installed as [False]", "",
+                   "Supposed to make sure [R] is running...",
+                   "Determined if [R] is installed as [True]",
+                   "Determined if [R] is running as [True]", " App now running!"}));
+}
+
 TEST_F(StatusQueries, EnsureRunningWaitsUntilTheProgramRegisters) {
   env.WriteFile(kStatus, "R path=C:\\R.EXE\r\nR running=No\r\n");
   SetUpStatus();
