@@ -1,5 +1,7 @@
 // The host-independent helpers of host_env.h: Windows command lines and
 // wildcard names.
+#include <algorithm>
+
 #include "platform/host_env.h"
 
 namespace kav {
@@ -7,6 +9,21 @@ namespace kav {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the first argument of a command line ends: at the first blank outside
+// quotes after it has begun.
+size_t FirstArgumentEnd(const std::string& command_line) {
+  size_t i = command_line.find_first_not_of(" \t");
+  if (i == std::string::npos) return command_line.size();
+  bool quoted = false;
+  for (; i < command_line.size(); ++i) {
+    if (command_line[i] == '"') quoted = !quoted;
+    if (!quoted && IsBlank(command_line[i])) break;
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -43,6 +60,30 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line) {
     args.push_back(arg);
   }
   return args;
+}
+
+std::optional<ProgramAndRest> SplitProgram(
+    const std::string& command_line,
+    const std::function<bool(const std::string&)>& is_program) {
+  const size_t start = command_line.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  // Stretches of the line from its start, each up to a blank or the end,
+  // before any quote.
+  const size_t quote = command_line.find('"', start);
+  const size_t plain_end = std::min(quote, command_line.size());
+  std::vector<size_t> ends;
+  for (size_t i = start + 1; i <= plain_end; ++i) {
+    const bool stretch_ends = i == command_line.size() || IsBlank(command_line[i]);
+    if (stretch_ends && !IsBlank(command_line[i - 1])) ends.push_back(i);
+  }
+  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+    std::string program = command_line.substr(start, *end - start);
+    if (is_program(program))
+      return ProgramAndRest{std::move(program), command_line.substr(*end)};
+  }
+  const size_t end = FirstArgumentEnd(command_line);
+  return ProgramAndRest{SplitCommandLine(command_line.substr(0, end)).front(),
+                        command_line.substr(end)};
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

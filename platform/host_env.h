@@ -4,7 +4,9 @@
 #ifndef PLATFORM_HOST_ENV_H_
 #define PLATFORM_HOST_ENV_H_
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,21 @@ std::unique_ptr<Env> HostEnvForThisProgram();
 // blanks separate, double quotes group, 2n backslashes before a quote give n
 // and open or close a group, 2n+1 give n and a literal quote.
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
+
+// A command line's program and the rest of the line after it.
+struct ProgramAndRest {
+  std::string program;  // its Windows path, without quotes
+  std::string rest;     // the arguments, as written
+};
+// Where a Windows command line's program ends: at the closing quote of a
+// quoted path. An unquoted one that holds blanks ends, as Windows reads it,
+// at a blank after which the line so far names a program file (`is_program`),
+// the longest such stretch first: a file at a shorter one ("C:\Program" for
+// "C:\Program Files\x.EXE") is never run in its place. Otherwise it is the
+// first argument, as SplitCommandLine gives it. Nothing for a blank line.
+std::optional<ProgramAndRest> SplitProgram(
+    const std::string& command_line,
+    const std::function<bool(const std::string&)>& is_program);
 
 // True when `name` matches `pattern` (`*`, `?`; letter case ignored).
 bool WildcardMatch(std::string_view pattern, std::string_view name);

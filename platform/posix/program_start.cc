@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
@@ -21,40 +22,53 @@ bool IsFile(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The host file a program path names: as written, or a registered
+// "X:\dir\name.EXE" without its ".EXE". Empty when there is none.
+std::string ProgramFile(const std::string& host) {
+  if (IsFile(host)) return host;
+  if (host.size() > 4) {
+    std::string ext = host.substr(host.size() - 4);
+    for (char& c : ext)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string bare = host.substr(0, host.size() - 4);
+    if (ext == ".EXE" && IsFile(bare)) return bare;
+  }
+  return {};
+}
+
 }  // namespace
 
 void HostEnv::StartProgram(const std::string& command_line, int /*show*/) {
-  std::vector<std::string> args = SplitCommandLine(command_line);
-  if (args.empty()) {
-    throw Error(ErrorKind::kInvalidArgument, "empty command line");
-  }
-  std::string program = HostPath(args[0]);
-  if (!IsFile(program) && program.size() > 4) {
-    std::string ext = program.substr(program.size() - 4);
-    for (char& c : ext)
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext == ".EXE" && IsFile(program.substr(0, program.size() - 4))) {
-      program.resize(program.size() - 4);
-    }
-  }
-  if (!IsFile(program))
-    throw Error(ErrorKind::kFileNotFound, args[0] + ": file not found");
+  const std::optional<ProgramAndRest> line =
+      SplitProgram(command_line, [this](const std::string& path) {
+        try {
+          return !ProgramFile(HostPath(path)).empty();
+        } catch (const Error&) {
+          return false;  // a stretch that is no path at all
+        }
+      });
+  if (!line) throw Error(ErrorKind::kInvalidArgument, "empty command line");
+  const std::string program = ProgramFile(HostPath(line->program));
+  if (program.empty())
+    throw Error(ErrorKind::kFileNotFound, line->program + ": file not found");
 
+  std::vector<std::string> args = SplitCommandLine(line->rest);
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
-  args[0] = program;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   // The grandchild runs the program; the child ends at once and is reaped
   // here, so nothing is left to wait for. A pipe reports a failed exec.
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) throw ErrorFromErrno(errno, args[0], program);
+  if (::pipe2(report, O_CLOEXEC) != 0)
+    throw ErrorFromErrno(errno, line->program, program);
   const pid_t child = ::fork();
   if (child < 0) {
     const int err = errno;
     ::close(report[0]);
     ::close(report[1]);
-    throw ErrorFromErrno(err, args[0], program);
+    throw ErrorFromErrno(err, line->program, program);
   }
   if (child == 0) {
     ::close(report[0]);
@@ -78,7 +92,7 @@ void HostEnv::StartProgram(const std::string& command_line, int /*show*/) {
   }
   ::close(report[0]);
   if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    throw ErrorFromErrno(exec_error, args[0], program);
+    throw ErrorFromErrno(exec_error, line->program, program);
   }
 }
 

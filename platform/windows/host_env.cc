@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -63,18 +64,6 @@ Error FailureOn(const std::string& path, const std::string& host) {
     return Error(ErrorKind::kPathNotFound, path + ": no such drive");
   }
   return win32::ErrorFromCode(code, path);
-}
-
-// Where the first argument of a command line ends.
-size_t FirstArgumentEnd(const std::string& command_line) {
-  size_t i = command_line.find_first_not_of(" \t");
-  if (i == std::string::npos) return command_line.size();
-  bool quoted = false;
-  for (; i < command_line.size(); ++i) {
-    if (command_line[i] == '"') quoted = !quoted;
-    if (!quoted && (command_line[i] == ' ' || command_line[i] == '\t')) break;
-  }
-  return i;
 }
 
 class HostEnv : public Env, private FileOwner {
@@ -327,11 +316,20 @@ void HostEnv::RenameFile(const std::string& from, const std::string& to) {
 }
 
 void HostEnv::StartProgram(const std::string& command_line, int show) {
-  std::vector<std::string> args = SplitCommandLine(command_line);
-  if (args.empty()) throw Error(ErrorKind::kInvalidArgument, "empty command line");
-  // The program's own path goes through the drive map; the rest stays.
-  const std::string line = "\"" + HostPath(args[0]) + "\"" +
-                           command_line.substr(FirstArgumentEnd(command_line));
+  const std::optional<ProgramAndRest> split =
+      SplitProgram(command_line, [this](const std::string& path) {
+        try {
+          const DWORD attributes = ::GetFileAttributesW(Widen(HostPath(path)).c_str());
+          return attributes != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        } catch (const Error&) {
+          return false;  // a stretch that is no path at all
+        }
+      });
+  if (!split) throw Error(ErrorKind::kInvalidArgument, "empty command line");
+  // The program's own path goes through the drive map, in quotes; the rest
+  // stays as written.
+  const std::string line = "\"" + HostPath(split->program) + "\"" + split->rest;
   std::wstring wide = Widen(line);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -343,9 +341,9 @@ void HostEnv::StartProgram(const std::string& command_line, int show) {
     const DWORD code = ::GetLastError();
     // A program that is not there, in whichever folder, as on the other hosts.
     if (code == ERROR_PATH_NOT_FOUND) {
-      throw Error(ErrorKind::kFileNotFound, args[0] + ": file not found");
+      throw Error(ErrorKind::kFileNotFound, split->program + ": file not found");
     }
-    throw win32::ErrorFromCode(code, args[0]);
+    throw win32::ErrorFromCode(code, split->program);
   }
   ::CloseHandle(started.hThread);
   ::CloseHandle(started.hProcess);

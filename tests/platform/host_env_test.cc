@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/error.h"
@@ -29,6 +32,35 @@ TEST(SplitCommandLineTest, AsWindowsSplitsIt) {
       {"x\"y z\"w", {"xy zw"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(SplitProgramTest, AnUnquotedPathWithBlanksEndsWhereAProgramFileDoes) {
+  const std::set<std::string> files = {"C:\\Program Files\\x.EXE", "C:\\Program",
+                                       "C:\\Tools\\A.EXE"};
+  const auto is_program = [&](const std::string& path) { return files.count(path) > 0; };
+  const struct {
+    const char* line;
+    const char* program;
+    const char* rest;
+  } cases[] = {
+      // The longest stretch that names a file wins over a shorter one.
+      {"C:\\Program Files\\x.EXE", "C:\\Program Files\\x.EXE", ""},
+      {"  C:\\Program Files\\x.EXE -a  b", "C:\\Program Files\\x.EXE", " -a  b"},
+      {"C:\\Tools\\A.EXE -x \"two words\"", "C:\\Tools\\A.EXE", " -x \"two words\""},
+      // Quotes say where the program ends, whatever lies on disk.
+      {"\"C:\\Program Files\\y.exe\" arg", "C:\\Program Files\\y.exe", " arg"},
+      {"x\"y z\"w v", "xy zw", " v"},
+      // No stretch names a file: the first argument, as Windows splits it.
+      {"C:\\No Such\\x.EXE", "C:\\No", " Such\\x.EXE"},
+      {"C:\\Program", "C:\\Program", ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ProgramAndRest> split = SplitProgram(c.line, is_program);
+    ASSERT_TRUE(split.has_value()) << c.line;
+    EXPECT_EQ(split->program, c.program) << c.line;
+    EXPECT_EQ(split->rest, c.rest) << c.line;
+  }
+  EXPECT_FALSE(SplitProgram(" \t ", is_program).has_value());
 }
 
 TEST(WildcardMatchTest, StarAndQuestionMarkIgnoringCase) {
@@ -94,6 +126,23 @@ TEST_F(HostEnvTest, StartsAProgramWithoutWaiting) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "two words|x");
+
+  // Registered unquoted from a folder whose name holds a blank, with a file
+  // at the stretch before the blank that is not the program.
+  std::filesystem::create_directories(dir_ / "my dir");
+  std::filesystem::copy_file(script, dir_ / "my dir" / "run");
+  std::filesystem::permissions(dir_ / "my dir" / "run",
+                               std::filesystem::perms::owner_all);
+  std::ofstream(dir_ / "my") << "not a program";
+  std::filesystem::remove(out);
+  env_->StartProgram("C:\\my dir\\run.EXE three", 1);
+  for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream again(out);
+  std::getline(again, line);
+  EXPECT_EQ(line, "three|");
 
   try {
     env_->StartProgram("C:\\missing.EXE", 1);
