@@ -251,8 +251,9 @@ std::optional<Databank::RewriteNumbers> Databank::StandardMethod(
   const std::string& swap = allocation.swap;
   if (!allocation.databank_found) {
     // The databank went since Set looked at it: a value is written by
-    // looking again. Nothing is there to remove a key from.
-    if (!value.empty()) return std::nullopt;
+    // looking again. Nothing is there to remove a key from, also when the
+    // value is all blanks.
+    if (!Trim(value).empty()) return std::nullopt;
     throw Error(ErrorKind::kFileNotFound, swap + ": no swap file was made");
   }
 

@@ -1,6 +1,7 @@
 // Set and RemoveEntry: every way of writing, with the file and log it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "tests/databank/databank_fixture.h"
@@ -219,6 +220,26 @@ TEST_F(DatabankSet, RemovalFromAMissingDatabankFailsAndWritesNothing) {
       LogMessages(),
       (Lines{"Database C:\\Prog\\s.cfg serial 0 RemoveEntry [k]",
              "Database [C:\\Prog\\s.cfg] ==>> allocated swap [C:\\Tmp\\DSP.Prog..TMP]"}));
+}
+
+TEST_F(DatabankSet, AValueOfBlanksForAMissingDatabankIsARemovalThatFails) {
+  // A blank value removes the key: from a databank that is not there it fails
+  // at once, without looking again for a file that went meanwhile.
+  for (const char* value : {"", "   "}) {
+    try {
+      db.Set(kName, "k", value);
+      ADD_FAILURE() << "no error for [" << value << "]";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kFileNotFound) << "[" << value << "]";
+    }
+    EXPECT_FALSE(env.Exists(kName));
+    const Lines log = LogMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Database [C:\\Prog\\s.cfg] ==>> allocated swap "
+                         "[C:\\Tmp\\DSP.Prog..TMP]"),
+              1)
+        << "[" << value << "]";
+  }
 }
 
 // Another program rewrites the databank between our look and our write.
