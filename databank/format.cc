@@ -46,4 +46,15 @@ bool LineMatchesKey(std::string_view line, std::string_view key) {
   return true;
 }
 
+void RefuseBrokenEntry(const std::string& key, const std::string& value) {
+  if (key.find_first_of("=\r\n") != std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument,
+                "[" + key + "]: a databank key cannot hold \"=\", CR or LF");
+  }
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    throw Error(ErrorKind::kInvalidArgument,
+                "[" + key + "]: a databank value cannot hold CR or LF");
+  }
+}
+
 }  // namespace kav

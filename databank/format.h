@@ -26,6 +26,10 @@ std::string ValueOfLine(std::string_view line);
 // compared in upper case.
 bool LineMatchesKey(std::string_view line, std::string_view key);
 
+// Throws kInvalidArgument for a key holding "=", CR or LF, or a value holding
+// CR or LF: written as an entry line, they would not come back as one entry.
+void RefuseBrokenEntry(const std::string& key, const std::string& value);
+
 }  // namespace kav
 
 #endif  // DATABANK_FORMAT_H_

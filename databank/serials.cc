@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "databank/databank.h"
+#include "databank/format.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -53,6 +54,7 @@ void Databank::AppendSerial(const std::string& name, const std::string& serial,
 void Databank::SimpleAddSerial(const std::string& name, const std::string& serial,
                                const std::string& value, int32_t number) {
   const std::string key = Trim(serial) + std::to_string(number);
+  RefuseBrokenEntry(key, value);
   RemoveEntry(name, key);
   int file_number = 0;
   {

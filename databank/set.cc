@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "databank/databank.h"
+#include "databank/format.h"
 #include "databank/whole_file.h"
 #include "platform/text.h"
 
@@ -104,18 +105,6 @@ std::optional<int64_t> Inscribe(Env& env, const std::string& path, const KeyLine
   }
   file->Close();
   return differing;
-}
-
-// A key or value that would not come back as one entry line.
-void RefuseBrokenEntry(const std::string& key, const std::string& value) {
-  if (key.find_first_of("=\r\n") != std::string::npos) {
-    throw Error(ErrorKind::kInvalidArgument,
-                "[" + key + "]: a databank key cannot hold \"=\", CR or LF");
-  }
-  if (value.find_first_of("\r\n") != std::string::npos) {
-    throw Error(ErrorKind::kInvalidArgument,
-                "[" + key + "]: a databank value cannot hold CR or LF");
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a finished write left, and refuses what would break its lines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -186,12 +187,21 @@ TEST_F(DatabankRecovery, KeysAndValuesThatWouldBreakALineAreRefused) {
       {"a\nb", "1"},
       {"a\rb", "1"},
   };
-  for (const auto& r : refused) {
-    try {
-      db.Set(kName, r.key, r.value);
-      ADD_FAILURE() << r.key << " / " << r.value << ": stored";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kInvalidArgument);
+  // Set, and a serial added in place of its key: both write an entry line.
+  const std::function<void(const char*, const char*)> writers[] = {
+      [&](const char* key, const char* value) { db.Set(kName, key, value); },
+      [&](const char* key, const char* value) {
+        db.SimpleAddSerial(kName, key, value, 1);
+      },
+  };
+  for (const auto& write : writers) {
+    for (const auto& r : refused) {
+      try {
+        write(r.key, r.value);
+        ADD_FAILURE() << r.key << " / " << r.value << ": stored";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::kInvalidArgument);
+      }
     }
   }
   EXPECT_EQ(env.ReadFile(kName), "STATUS=good\r\n");
