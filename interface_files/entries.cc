@@ -213,6 +213,8 @@ void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string&
       const std::string now = ReadFrom(env_, path, 0);
       if (!std::string_view(written).starts_with(now)) {
         // Another program appended to the new file: both files hold entries.
+        // Said whether logging is on or not, as the databank's swap time-out
+        // is: it is the only record of where those entries are.
         WriteLog("ZOP_use.log", "!!! Delete top entry from " + path +
                                     " failed: entries kept in swap " + swap);
         return;
