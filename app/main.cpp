@@ -30,6 +30,6 @@ int main(int argc, char** argv) {
   auto env = kav::HostEnvForThisProgram();
   kav::window::ConnectEnvToWindowSystem(*env);
   kav::window::Program program(*env);
-  program.Start();
+  if (!program.Start()) return 0;  // closed while it started
   return app.exec();
 }

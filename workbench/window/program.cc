@@ -11,14 +11,16 @@ Program::Program(Env& env)
                    [this] { workbench::ShutDown(services_); });
 }
 
-void Program::Start() {
+bool Program::Start() {
   workbench::StartUp(services_, settings_, window_);
-  if (window_.isVisible()) return;
+  if (window_.Unloaded()) return false;
+  if (window_.isVisible()) return true;
   if (window_.GetWindowState() == workbench::WindowState::kMinimized) {
     window_.showMinimized();
   } else {
     window_.show();
   }
+  return true;
 }
 
 }  // namespace kav::window

@@ -17,8 +17,10 @@ class Program {
   explicit Program(Env& env);
 
   // The start-up sequence; the window is shown (minimised when so stored)
-  // once it has ended, unless the sequence showed it already.
-  void Start();
+  // once it has ended, unless the sequence showed it already. False when the
+  // window was closed while the sequence let its events run: the program ends
+  // then, without showing it again.
+  bool Start();
 
   Window& window() { return window_; }
   workbench::Services& services() { return services_; }

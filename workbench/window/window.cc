@@ -401,6 +401,7 @@ void Window::changeEvent(QEvent* event) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
+  unloaded_ = true;
   emit unloading();
   if (job_running_) {
     // The job must not go on, and what it wrote must stay written.

@@ -47,6 +47,8 @@ class Window : public QWidget,
   // bytes written so far have reached the destination. By default the
   // process ends at once; tests put their own here.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
+  // True once the window has been closed: the program is ending.
+  bool Unloaded() const { return unloaded_; }
 
   // Steps of a job's pass between two reports of the fill and two yields.
   // Tests that must act in the middle of a pass take 1, every step: the job
@@ -144,6 +146,7 @@ class Window : public QWidget,
   // The running job, or the last one while its lists are still on view.
   std::shared_ptr<engine::CrossoverJob> job_;
   bool job_running_ = false;
+  bool unloaded_ = false;
   QElapsedTimer clock_;
   int64_t events_run_ns_ = 0;   // when the event loop last ran
   int64_t lists_shown_ns_ = 0;  // when the lists were last published

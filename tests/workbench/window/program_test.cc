@@ -104,6 +104,18 @@ TEST(ProgramTest, ClosingRecordsThatVetrixNoLongerRuns) {
   EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
 }
 
+TEST(ProgramTest, ClosingWhileItStartsEndsTheProgram) {
+  testing::TestEnv env;
+  Program program(env);
+  // The start-up lets window events run once it has shown the window; a close
+  // request waiting there is the Unload event.
+  QTimer::singleShot(0, &program.window(), [&] { program.window().close(); });
+  EXPECT_FALSE(program.Start());
+  EXPECT_FALSE(program.window().isVisible());
+  workbench::Services reader(env);
+  EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
+}
+
 using ProgramDeathTest = ::testing::Test;
 
 TEST(ProgramDeathTest, ClosingDuringAJobUnregistersAndKeepsWrittenBytes) {
