@@ -51,15 +51,49 @@ class TopEntryCut {
   std::string kept_;
 };
 
-// Feeds `bytes` to `cut` line by line, as a line reader splits them; the last
-// line may lack its ending.
+// A queue file's lines: each ends at its CR LF, and the last one may lack it.
+// A lone LF or CR is part of its line, as in the text a writer gave: it
+// neither ends an entry's line nor starts a separator.
+class CrLfLines {
+ public:
+  explicit CrLfLines(ByteFile& file) : file_(file) {}
+  // The next line without its ending; false at the end of the file.
+  bool Next(std::string& line) {
+    for (;;) {
+      const size_t end = buffer_.find("\r\n", at_);
+      if (end != std::string::npos) {
+        line.assign(buffer_, at_, end - at_);
+        at_ = end + 2;
+        return true;
+      }
+      if (at_end_) {
+        if (at_ == buffer_.size()) return false;
+        line.assign(buffer_, at_);
+        at_ = buffer_.size();
+        return true;
+      }
+      buffer_.erase(0, at_);
+      at_ = 0;
+      char chunk[1 << 16];
+      const size_t n = file_.Read(chunk, sizeof chunk);
+      if (n == 0) at_end_ = true;
+      buffer_.append(chunk, n);
+    }
+  }
+
+ private:
+  ByteFile& file_;
+  std::string buffer_;
+  size_t at_ = 0;
+  bool at_end_ = false;
+};
+
+// Feeds `bytes` to `cut` line by line, as CrLfLines splits them.
 void TakeLines(std::string_view bytes, TopEntryCut& cut) {
   while (!bytes.empty()) {
-    const size_t lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    cut.Take(line);
-    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+    const size_t end = bytes.find("\r\n");
+    cut.Take(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
   }
 }
 
@@ -113,11 +147,11 @@ std::string InterfaceFiles::ReadTopEntry(const std::string& name) {
   std::string entry;
   int number = 0;
   {
-    auto file = env_.OpenForInput(path);
+    auto file = env_.OpenForBinary(path, ByteAccess::kRead);
     number = file->number();
+    CrLfLines lines(*file);
     int separators = 0;
-    while (!file->AtEnd()) {
-      const std::string line = file->ReadLine();
+    for (std::string line; lines.Next(line);) {
       if (IsSeparator(line)) {
         if (++separators == 2) break;
         continue;
@@ -137,11 +171,11 @@ std::vector<std::string> InterfaceFiles::ListEntries(const std::string& name) {
   const std::string path = ResolveInterfacePath(name);
   std::vector<std::string> entries;
   if (env_.FileSize(path) == 0) return entries;
-  auto file = env_.OpenForInput(path);
+  auto file = env_.OpenForBinary(path, ByteAccess::kRead);
+  CrLfLines lines(*file);
   std::string entry;
   int separators = 0;
-  while (!file->AtEnd()) {
-    const std::string line = file->ReadLine();
+  for (std::string line; lines.Next(line);) {
     if (IsSeparator(line)) {
       // Lines before the first separator belong to the top entry.
       if (++separators >= 2) entries.push_back(std::exchange(entry, {}));
@@ -165,12 +199,13 @@ void InterfaceFiles::DeleteTopEntry(const std::string& name) {
   int swap_number = 0, new_number = 0;
   std::string written;  // everything handed to the new file
   try {
-    auto in = env_.OpenForInput(swap);
+    auto in = env_.OpenForBinary(swap, ByteAccess::kRead);
     swap_number = in->number();
     auto out = env_.OpenForAppend(path);
     new_number = out->number();
     TopEntryCut cut;
-    while (!in->AtEnd()) cut.Take(in->ReadLine());
+    CrLfLines lines(*in);
+    for (std::string line; lines.Next(line);) cut.Take(line);
     int64_t copied = in->Position();
     in->Close();
     // A writer that opened the file before the move may append to the swap

@@ -51,10 +51,11 @@ TEST_F(InterfaceEntries, BlankNamesAndTextsWriteNothing) {
 
 TEST_F(InterfaceEntries, TheSeparatorRule) {
   SetUpFiles(false);
+  const size_t kBannerLine = std::string(kBanner).size() + 2;
   const struct {
     const char* what;
     std::string file;
-    const char* top;
+    std::string top;
     std::string after_delete;
   } cases[] = {
       {"a text line starting with --- cuts the entry",
@@ -71,6 +72,14 @@ TEST_F(InterfaceEntries, TheSeparatorRule) {
       {"a last line without its end",
        std::string(kBanner) + "\r\nA\r\n" + kBanner + "\r\nB", "A\r\n",
        std::string(kBanner) + "\r\nB\r\n"},
+      {"a CR LF across the reads of 64 KiB",
+       std::string(kBanner) + "\r\n" + std::string(65535 - kBannerLine, 'a') + "\r\n" +
+           kBanner + "\r\nB\r\n",
+       std::string(65535 - kBannerLine, 'a') + "\r\n",
+       std::string(kBanner) + "\r\nB\r\n"},
+      {"a lone LF or CR is part of its line, and starts no separator",
+       std::string(kBanner) + "\r\nx\n---y\rz\r\n" + kBanner + "\r\nB\nC\r\n",
+       "x\n---y\rz\r\n", std::string(kBanner) + "\r\nB\nC\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
