@@ -141,8 +141,8 @@ class Databank {
   // Deletes the databank, or only flags it "DELETED!" when it holds
   // "Unreal delete" = "YES"; nothing for a missing one.
   void DeleteDatabank(const std::string& name);
-  // `directory`, "\\" unless it ends with one, and the first number from 1 at
-  // which no file exists.
+  // `directory`, a "\" unless it ends with one, and the first number from 1
+  // at which no file exists.
   std::string FreeNumberedName(const std::string& directory);
 
   // Every entry line of the databank `name`, in file order, read past the
