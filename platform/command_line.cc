@@ -1,6 +1,7 @@
 // The host-independent helpers of host_env.h: Windows command lines and
 // wildcard names.
 #include <algorithm>
+#include <utility>
 
 #include "platform/host_env.h"
 
@@ -12,15 +13,30 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Where the first argument of a command line ends: at the first blank outside
-// quotes after it has begun.
-size_t FirstArgumentEnd(const std::string& command_line) {
-  size_t i = command_line.find_first_not_of(" \t");
-  if (i == std::string::npos) return command_line.size();
+// Reads the argument that starts at `i`, not a blank, into `arg` by Windows's
+// rules, and returns where it ends.
+size_t ReadArgument(const std::string& command_line, size_t i, std::string& arg) {
+  const size_t n = command_line.size();
+  arg.clear();
   bool quoted = false;
-  for (; i < command_line.size(); ++i) {
-    if (command_line[i] == '"') quoted = !quoted;
-    if (!quoted && IsBlank(command_line[i])) break;
+  while (i < n && (quoted || !IsBlank(command_line[i]))) {
+    size_t backslashes = 0;
+    while (i < n && command_line[i] == '\\') ++backslashes, ++i;
+    if (i < n && command_line[i] == '"') {
+      arg.append(backslashes / 2, '\\');
+      if (backslashes % 2 == 1) {
+        arg += '"';
+      } else if (quoted && i + 1 < n && command_line[i + 1] == '"') {
+        arg += '"';  // "" inside quotes is a literal quote
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+      ++i;
+    } else {
+      arg.append(backslashes, '\\');
+      if (i < n && (quoted || !IsBlank(command_line[i]))) arg += command_line[i++];
+    }
   }
   return i;
 }
@@ -29,35 +45,11 @@ size_t FirstArgumentEnd(const std::string& command_line) {
 
 std::vector<std::string> SplitCommandLine(const std::string& command_line) {
   std::vector<std::string> args;
-  size_t i = 0;
-  const size_t n = command_line.size();
-  for (;;) {
-    while (i < n && (command_line[i] == ' ' || command_line[i] == '\t')) ++i;
-    if (i >= n) break;
+  for (size_t i = 0;
+       (i = command_line.find_first_not_of(" \t", i)) != std::string::npos;) {
     std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || (command_line[i] != ' ' && command_line[i] != '\t'))) {
-      size_t backslashes = 0;
-      while (i < n && command_line[i] == '\\') ++backslashes, ++i;
-      if (i < n && command_line[i] == '"') {
-        arg.append(backslashes / 2, '\\');
-        if (backslashes % 2 == 1) {
-          arg += '"';
-        } else if (quoted && i + 1 < n && command_line[i + 1] == '"') {
-          arg += '"';  // "" inside quotes is a literal quote
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        arg.append(backslashes, '\\');
-        if (i < n && (quoted || (command_line[i] != ' ' && command_line[i] != '\t'))) {
-          arg += command_line[i++];
-        }
-      }
-    }
-    args.push_back(arg);
+    i = ReadArgument(command_line, i, arg);
+    args.push_back(std::move(arg));
   }
   return args;
 }
@@ -81,9 +73,9 @@ std::optional<ProgramAndRest> SplitProgram(
     if (is_program(program))
       return ProgramAndRest{std::move(program), command_line.substr(*end)};
   }
-  const size_t end = FirstArgumentEnd(command_line);
-  return ProgramAndRest{SplitCommandLine(command_line.substr(0, end)).front(),
-                        command_line.substr(end)};
+  std::string first;
+  const size_t end = ReadArgument(command_line, start, first);
+  return ProgramAndRest{std::move(first), command_line.substr(end)};
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

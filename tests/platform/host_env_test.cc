@@ -50,6 +50,7 @@ TEST(SplitProgramTest, AnUnquotedPathWithBlanksEndsWhereAProgramFileDoes) {
       // Quotes say where the program ends, whatever lies on disk.
       {"\"C:\\Program Files\\y.exe\" arg", "C:\\Program Files\\y.exe", " arg"},
       {"x\"y z\"w v", "xy zw", " v"},
+      {"\"a\\\" b\" c", "a\" b", " c"},  // an escaped quote closes nothing
       // No stretch names a file: the first argument, as Windows splits it.
       {"C:\\No Such\\x.EXE", "C:\\No", " Such\\x.EXE"},
       {"C:\\Program", "C:\\Program", ""},
