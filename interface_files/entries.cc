@@ -59,8 +59,11 @@ class CrLfLines {
   explicit CrLfLines(ByteFile& file) : file_(file) {}
   // The next line without its ending; false at the end of the file.
   bool Next(std::string& line) {
+    // Where a CR LF may still begin: a long line is searched once, not again
+    // from its start after every read.
+    size_t from = at_;
     for (;;) {
-      const size_t end = buffer_.find("\r\n", at_);
+      const size_t end = buffer_.find("\r\n", from);
       if (end != std::string::npos) {
         line.assign(buffer_, at_, end - at_);
         at_ = end + 2;
@@ -74,6 +77,7 @@ class CrLfLines {
       }
       buffer_.erase(0, at_);
       at_ = 0;
+      from = buffer_.empty() ? 0 : buffer_.size() - 1;
       char chunk[1 << 16];
       const size_t n = file_.Read(chunk, sizeof chunk);
       if (n == 0) at_end_ = true;

@@ -34,12 +34,13 @@ struct ProgramAndRest {
   std::string program;  // its Windows path, without quotes
   std::string rest;     // the arguments, as written
 };
-// Where a Windows command line's program ends: at the closing quote of a
-// quoted path. An unquoted one that holds blanks ends, as Windows reads it,
-// at a blank after which the line so far names a program file (`is_program`),
-// the longest such stretch first: a file at a shorter one ("C:\Program" for
-// "C:\Program Files\x.EXE") is never run in its place. Otherwise it is the
-// first argument, as SplitCommandLine gives it. Nothing for a blank line.
+// Where a Windows command line's program ends. As Windows reads it: a quoted
+// name at its closing quote, an unquoted one at the first blank. An unquoted
+// path that holds blanks ("C:\Program Files\x.EXE", as paths are registered)
+// is found as Windows finds it, by the stretches of the line up to a blank
+// that name a program file (`is_program`) and end with ".EXE", but the
+// longest first, where Windows tries the shortest: a file at "C:\Program.EXE"
+// is never run in its place. Nothing for a blank line.
 std::optional<ProgramAndRest> SplitProgram(
     const std::string& command_line,
     const std::function<bool(const std::string&)>& is_program);

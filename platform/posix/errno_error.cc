@@ -39,6 +39,7 @@ Error ErrorFromErrno(int err, const std::string& what, const std::string& host_p
     case ENOTEMPTY:
     case ETXTBSY:
     case EBUSY:
+    case EBADF:  // reading a file opened only for writing, or the other way
       return Error(ErrorKind::kAccessDenied, message);
     case EEXIST:
       return Error(ErrorKind::kFileExists, message);

@@ -21,6 +21,9 @@ namespace kav {
 
 namespace {
 
+// A file without write bits stands for a file marked read-only on Windows.
+bool MarkedReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
 // rename(2) that fails with EEXIST instead of replacing `to`. A file system
 // that cannot promise that gets a hard link and an unlink, which can't
 // replace either; when the old name cannot be removed, the new one goes again.
@@ -283,7 +286,7 @@ bool HostEnv::FileReadOnly(const std::string& path) {
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
-  if ((st.st_mode & 0222) == 0) return true;
+  if (MarkedReadOnly(st)) return true;
   if (::access(host.c_str(), W_OK) == 0) return false;
   if (errno == EACCES || errno == EROFS) return true;
   throw ErrorFromErrno(errno, path, host);
@@ -328,13 +331,12 @@ std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags
   // A file that may be made is made in the case its folder and name already
   // have; one that must exist is looked for in another case only if missing.
   if (flags & O_CREAT) host = ResolveCase(host);
-  // Windows writes to no file marked read-only, whoever asks. A file without
-  // write bits stands for that mark here, and is refused before it is opened
-  // (an output would empty it first), also to root, whom the host lets by.
+  // Windows writes to no file marked read-only, whoever asks: such a file is
+  // refused before it is opened (an output would empty it first), also to
+  // root, whom the host lets by.
   if ((flags & O_ACCMODE) != O_RDONLY) {
     struct stat st;
-    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & 0222) == 0) {
+    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && MarkedReadOnly(st)) {
       throw ErrorFromErrno(EACCES, path, host);
     }
   }

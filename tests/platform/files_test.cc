@@ -119,7 +119,7 @@ TEST(WritersTest, AppendOutputAndBytes) {
     file->Write("cd");
     EXPECT_EQ(file->Size(), 10);
     char byte = 0;
-    EXPECT_THROW(file->Read(&byte, 1), Error);
+    EXPECT_EQ(KindOf([&] { file->Read(&byte, 1); }), ErrorKind::kAccessDenied);
     file->Close();
   }
   EXPECT_EQ(env.ReadFile("C:\\dest.bin"), "abcd4X6789");

@@ -35,8 +35,13 @@ TEST(SplitCommandLineTest, AsWindowsSplitsIt) {
 }
 
 TEST(SplitProgramTest, AnUnquotedPathWithBlanksEndsWhereAProgramFileDoes) {
-  const std::set<std::string> files = {"C:\\Program Files\\x.EXE", "C:\\Program",
-                                       "C:\\Tools\\A.EXE"};
+  // The stretches of the line that "name a program file" here.
+  const std::set<std::string> files = {"C:\\Program Files\\x.EXE",
+                                       "C:\\Program",
+                                       "C:\\Tools\\A.EXE",
+                                       "C:\\My Tools\\tool",
+                                       "C:\\Prog\\run.EXE ..\\..\\in.EXE",
+                                       "C:\\Prog\\A.EXE ."};
   const auto is_program = [&](const std::string& path) { return files.count(path) > 0; };
   const struct {
     const char* line;
@@ -47,11 +52,17 @@ TEST(SplitProgramTest, AnUnquotedPathWithBlanksEndsWhereAProgramFileDoes) {
       {"C:\\Program Files\\x.EXE", "C:\\Program Files\\x.EXE", ""},
       {"  C:\\Program Files\\x.EXE -a  b", "C:\\Program Files\\x.EXE", " -a  b"},
       {"C:\\Tools\\A.EXE -x \"two words\"", "C:\\Tools\\A.EXE", " -x \"two words\""},
-      // Quotes say where the program ends, whatever lies on disk.
+      // A longer stretch must end with .EXE and hold no "." or ".." part.
+      {"C:\\My Tools\\tool x", "C:\\My", " Tools\\tool x"},
+      {"C:\\Prog\\run.EXE ..\\..\\in.EXE", "C:\\Prog\\run.EXE", " ..\\..\\in.EXE"},
+      {"C:\\Prog\\A.EXE .", "C:\\Prog\\A.EXE", " ."},
+      // Quotes say where the program ends, whatever lies on disk; a quoted
+      // name ends at the next quote, an unquoted one at the first blank.
       {"\"C:\\Program Files\\y.exe\" arg", "C:\\Program Files\\y.exe", " arg"},
-      {"x\"y z\"w v", "xy zw", " v"},
-      {"\"a\\\" b\" c", "a\" b", " c"},  // an escaped quote closes nothing
-      // No stretch names a file: the first argument, as Windows splits it.
+      {"\"a\\\" b\" c", "a\\", " b\" c"},
+      {"\"open", "open", ""},
+      {"x\"y z\"w v", "x\"y", " z\"w v"},
+      // No longer stretch names a file: the name up to the first blank.
       {"C:\\No Such\\x.EXE", "C:\\No", " Such\\x.EXE"},
       {"C:\\Program", "C:\\Program", ""},
   };
