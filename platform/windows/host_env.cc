@@ -181,6 +181,16 @@ class HostEnv : public Env, private FileOwner {
     RefuseBadName(path);
     return HostPath(path);
   }
+  // The attributes of the plain file at a host path; none for a missing one
+  // or a folder.
+  static std::optional<DWORD> PlainFileAttributes(const std::string& host) {
+    const DWORD attributes = ::GetFileAttributesW(Widen(host).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return std::nullopt;
+    }
+    return attributes;
+  }
   // The attributes of a file; kFileNotFound for a missing one or a folder.
   WIN32_FILE_ATTRIBUTE_DATA Attributes(const std::string& path) const {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -201,10 +211,8 @@ class HostEnv : public Env, private FileOwner {
     // Windows writes to no file marked read-only, whoever asks; Wine, run by
     // root, would. The mark is asked first.
     if (access & (GENERIC_WRITE | FILE_APPEND_DATA)) {
-      const DWORD attributes = ::GetFileAttributesW(Widen(host).c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES &&
-          (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      const std::optional<DWORD> attributes = PlainFileAttributes(host);
+      if (attributes && (*attributes & FILE_ATTRIBUTE_READONLY)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         throw FailureOn(path, host);
       }
@@ -319,9 +327,7 @@ void HostEnv::StartProgram(const std::string& command_line, int show) {
   const std::optional<ProgramAndRest> split =
       SplitProgram(command_line, [this](const std::string& path) {
         try {
-          const DWORD attributes = ::GetFileAttributesW(Widen(HostPath(path)).c_str());
-          return attributes != INVALID_FILE_ATTRIBUTES &&
-                 (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+          return PlainFileAttributes(HostPath(path)).has_value();
         } catch (const Error&) {
           return false;  // a stretch that is no path at all
         }
