@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -28,6 +29,15 @@ namespace kav {
 // kWrite opens a file only for writing: one that may be written but not read
 // can still be a destination.
 enum class ByteAccess { kRead, kWrite, kReadWrite };
+
+// What a name stands for, a link not followed.
+enum class NameKind { kNothing, kPlainFile, kLink, kOther };  // kOther: a folder, device, pipe
+
+struct NameFacts {
+  NameKind kind = NameKind::kNothing;
+  bool ours = false;   // the user this program runs as owns it
+  uint64_t owner = 0;  // the host's id of its owner (0 where the host has none)
+};
 
 class Env {
  public:
@@ -44,10 +54,18 @@ class Env {
   // the folder does not exist); kPathNotFound for a drive that has no root.
   virtual std::optional<std::string> FindFile(const std::string& pattern) = 0;
   bool FileExists(const std::string& pattern) { return FindFile(pattern).has_value(); }
+  // Every name that `pattern` finds, sorted, whatever it stands for (plain
+  // file, link, folder ...): `*` and `?` may stand in its last part; hidden
+  // names (a leading dot) are left out. None when the folder does not exist.
+  virtual std::vector<std::string> FindNames(const std::string& pattern) = 0;
+  // What `path` itself is, a link not followed.
+  virtual NameFacts LookAtName(const std::string& path) = 0;
 
   // The calls below fail with kInvalidArgument for a name holding a character
-  // that Windows refuses in names (* ? " < > |), and kFileNotFound for a
-  // missing file.
+  // that Windows refuses in names (* ? " < > |), kFileNotFound for a missing
+  // file, and kAccessDenied for a name that is not a plain file (a folder, a
+  // device, a pipe, or a link to one): only plain files are ever read,
+  // written, moved or measured.
   virtual int64_t FileSize(const std::string& path) = 0;
   virtual DateTime FileModified(const std::string& path) = 0;
   // The modification date and time to the second, a space and the size; once
@@ -73,12 +91,28 @@ class Env {
   virtual std::unique_ptr<LineReader> OpenForInput(const std::string& path) = 0;
   // Appending; a missing file is created.
   virtual std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) = 0;
+  // As OpenForAppend; a file it makes has the permissions of the file `model`
+  // from the moment it exists, so that a file made to replace another is
+  // never open to more users than the one it replaces.
+  virtual std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
+                                                        const std::string& model) = 0;
   // Writing a fresh file: created, or emptied when it exists.
   virtual std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) = 0;
   // Bytes at a position. kWrite and kReadWrite create a missing file and empty
   // nothing.
   virtual std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                                   ByteAccess access) = 0;
+  // The file for reading, when no other open file (of any program, this one
+  // included) has it open; nullptr when one has. While the returned file is
+  // open, no other ClaimFile of the same file succeeds, in any program: the
+  // claim makes one program the only one to act on a file left behind.
+  virtual std::unique_ptr<ByteFile> ClaimFile(const std::string& path) = 0;
+  // Moves the file at `from` to `to` as RenameFile does and gives it open for
+  // reading, held from before the move, so that no ClaimFile of it succeeds
+  // at any moment. kAccessDenied for a link at `from`: moving it would leave
+  // the file it stands for behind.
+  virtual std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
+                                             const std::string& to) = 0;
   // How many files this Env has open now.
   virtual int OpenFileCount() const = 0;
 

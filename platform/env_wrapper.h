@@ -23,6 +23,12 @@ class EnvWrapper : public Env {
   std::optional<std::string> FindFile(const std::string& pattern) override {
     return target_.FindFile(pattern);
   }
+  std::vector<std::string> FindNames(const std::string& pattern) override {
+    return target_.FindNames(pattern);
+  }
+  NameFacts LookAtName(const std::string& path) override {
+    return target_.LookAtName(path);
+  }
   int64_t FileSize(const std::string& path) override { return target_.FileSize(path); }
   DateTime FileModified(const std::string& path) override {
     return target_.FileModified(path);
@@ -48,6 +54,17 @@ class EnvWrapper : public Env {
   }
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override {
     return target_.OpenForAppend(path);
+  }
+  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
+                                                const std::string& model) override {
+    return target_.OpenForAppendLike(path, model);
+  }
+  std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
+    return target_.ClaimFile(path);
+  }
+  std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
+                                     const std::string& to) override {
+    return target_.MoveHeld(from, to);
   }
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override {
     return target_.OpenForOutput(path);

@@ -71,6 +71,9 @@ class ByteFile : public OpenFile {
   virtual void Write(std::string_view bytes) = 0;
   // Cuts the file to its first `size` bytes; a shorter file stays as it is.
   virtual void Truncate(int64_t size) = 0;
+  // True while another open file (of any program, this one included) has
+  // the file open; false once none has, and where the host cannot tell.
+  virtual bool OpenElsewhere() = 0;
 };
 
 }  // namespace kav

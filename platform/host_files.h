@@ -54,6 +54,8 @@ class HostHandle {
   size_t ReadAt(char* buffer, size_t count, int64_t offset);
   int64_t Size();
   void Truncate(int64_t size);
+  // See ByteFile::OpenElsewhere.
+  bool OpenElsewhere();
   // Throws the error of the system's error code `code`.
   [[noreturn]] void Fail(long code) const;
 
@@ -131,6 +133,7 @@ class HostByteFile : public HostFile<ByteFile> {
   size_t Read(char* buffer, size_t count) override;
   void Write(std::string_view bytes) override;
   void Truncate(int64_t size) override;
+  bool OpenElsewhere() override { return handle_.OpenElsewhere(); }
 
  private:
   int64_t position_ = 0;

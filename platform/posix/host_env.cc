@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <malloc.h>
 #endif
 #include <thread>
+#include <tuple>
 
 #include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
@@ -23,6 +25,12 @@ namespace {
 
 // A file without write bits stands for a file marked read-only on Windows.
 bool MarkedReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// Only plain files are read, written, moved or measured: a folder, a device
+// or a pipe (or a link to one) is refused before anything waits on it.
+Error NotPlainFile(const std::string& path) {
+  return Error(ErrorKind::kAccessDenied, path + ": not a plain file");
+}
 
 // rename(2) that fails with EEXIST instead of replacing `to`. A file system
 // that cannot promise that gets a hard link and an unlink, which can't
@@ -218,6 +226,39 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
   });
 }
 
+std::vector<std::string> HostEnv::FindNames(const std::string& pattern) {
+  const std::pair<std::string, std::string> split = SplitLast(pattern);
+  std::vector<std::string> names;
+  if (split.second.empty()) return names;
+  const std::string folder =
+      ResolveCase(split.first.empty() ? "." : HostPath(split.first));
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name[0] != '.' && WildcardMatch(split.second, name)) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+NameFacts HostEnv::LookAtName(const std::string& path) {
+  const std::string host = ResolveCase(FileHostPath(path));
+  struct stat st;
+  NameFacts facts;
+  if (::lstat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return facts;
+    throw ErrorFromErrno(errno, path, host);
+  }
+  facts.kind = S_ISREG(st.st_mode)   ? NameKind::kPlainFile
+               : S_ISLNK(st.st_mode) ? NameKind::kLink
+                                     : NameKind::kOther;
+  facts.ours = st.st_uid == ::geteuid();
+  facts.owner = st.st_uid;
+  return facts;
+}
+
 bool HostEnv::StatFile(std::string& host, struct stat& st) const {
   if (::stat(host.c_str(), &st) == 0) return true;
   if (errno != ENOENT && errno != ENOTDIR) return false;
@@ -234,6 +275,7 @@ int64_t HostEnv::FileSize(const std::string& path) {
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
+  if (!S_ISREG(st.st_mode)) throw NotPlainFile(path);
   return st.st_size;
 }
 
@@ -241,6 +283,7 @@ DateTime HostEnv::FileModified(const std::string& path) {
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
+  if (!S_ISREG(st.st_mode)) throw NotPlainFile(path);
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
   return FromTm(tm);
@@ -250,6 +293,7 @@ std::string HostEnv::FileStamp(const std::string& path) {
   std::string host = FileHostPath(path);
   struct stat st;
   if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
+  if (!S_ISREG(st.st_mode)) throw NotPlainFile(path);
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
   std::string stamp = DateTimeText(FromTm(tm)) + " " + std::to_string(st.st_size);
@@ -307,7 +351,11 @@ void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   std::string host_from = FileHostPath(from);
   const std::string host_to = ResolveCase(FileHostPath(to));
   struct stat from_st;
-  if (!StatFile(host_from, from_st)) host_from = FileHostPath(from);
+  if (!StatFile(host_from, from_st)) {
+    host_from = FileHostPath(from);
+  } else if (!S_ISREG(from_st.st_mode)) {
+    throw NotPlainFile(from);
+  }
   if (!RenameWithoutReplacing(host_from, host_to)) {
     const int err = errno;
     if (err == EEXIST) throw Error(ErrorKind::kFileExists, to + ": file already exists");
@@ -326,37 +374,44 @@ void HostEnv::ReleaseFileNumber(int number) { numbers_.Give(number); }
 
 void HostEnv::NoteWrite(const std::string& host_path) { ++write_counts_[host_path]; }
 
-std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags) {
+std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags,
+                                              mode_t mode) {
   std::string host = FileHostPath(path);
   // A file that may be made is made in the case its folder and name already
   // have; one that must exist is looked for in another case only if missing.
   if (flags & O_CREAT) host = ResolveCase(host);
-  // Windows writes to no file marked read-only, whoever asks: such a file is
-  // refused before it is opened (an output would empty it first), also to
-  // root, whom the host lets by.
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    struct stat st;
-    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && MarkedReadOnly(st)) {
+  struct stat st;
+  if (::stat(host.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw NotPlainFile(path);
+    // Windows writes to no file marked read-only, whoever asks: such a file
+    // is refused before it is opened (an output would empty it first), also
+    // to root, whom the host lets by.
+    if ((flags & O_ACCMODE) != O_RDONLY && MarkedReadOnly(st)) {
       throw ErrorFromErrno(EACCES, path, host);
     }
   }
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  // Not blocking: a pipe put in the file's place meanwhile must not hang the
+  // open; it is refused below.
+  flags |= O_CLOEXEC | O_NONBLOCK;
+  int fd = ::open(host.c_str(), flags, mode);
   if (fd < 0 && errno == ENOENT && !(flags & O_CREAT)) {
     const std::string resolved = ResolveCase(host);
     if (resolved != host) {
       host = resolved;
-      fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+      fd = ::open(host.c_str(), flags, mode);
     } else {
       errno = ENOENT;
     }
   }
   if (fd < 0) throw ErrorFromErrno(errno, path, host);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    const bool plain = S_ISREG(st.st_mode);
     ::close(fd);
+    if (!plain) throw NotPlainFile(path);
     throw ErrorFromErrno(err, path, host);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return {fd, host};
 }
 
@@ -370,6 +425,61 @@ std::unique_ptr<TextWriter> HostEnv::OpenForAppend(const std::string& path) {
   NoteWrite(host);
   return std::make_unique<HostTextWriter>(owner(), fd, numbers_.Take(), path, host,
                                           HostTextWriter::Mode::kAppend);
+}
+
+std::unique_ptr<TextWriter> HostEnv::OpenForAppendLike(const std::string& path,
+                                                       const std::string& model) {
+  std::string model_host = FileHostPath(model);
+  struct stat model_st;
+  if (!StatFile(model_host, model_st)) return OpenForAppend(path);
+  const mode_t mode = model_st.st_mode & 07777;
+  int fd = -1;
+  std::string host;
+  try {
+    // Made here with the model's permissions (less what the umask takes,
+    // which comes back before the first byte is written), or else taken as
+    // another program made it meanwhile.
+    std::tie(fd, host) = OpenHost(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, mode);
+  } catch (const Error& e) {
+    if (e.kind() != ErrorKind::kFileExists) throw;
+    return OpenForAppend(path);
+  }
+  if (::fchmod(fd, mode) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw ErrorFromErrno(err, path, host);
+  }
+  NoteWrite(host);
+  return std::make_unique<HostTextWriter>(owner(), fd, numbers_.Take(), path, host,
+                                          HostTextWriter::Mode::kAppend);
+}
+
+std::unique_ptr<ByteFile> HostEnv::ClaimFile(const std::string& path) {
+  auto [fd, host] = OpenHost(path, O_RDONLY);
+  auto file = std::make_unique<HostByteFile>(owner(), fd, numbers_.Take(), path, host);
+  if (file->OpenElsewhere()) return nullptr;
+  return file;
+}
+
+std::unique_ptr<ByteFile> HostEnv::MoveHeld(const std::string& from,
+                                            const std::string& to) {
+  if (LookAtName(from).kind == NameKind::kLink) {
+    throw Error(ErrorKind::kAccessDenied,
+                from + ": a link; moving it would leave its file behind");
+  }
+  auto [fd, host] = OpenHost(from, O_RDONLY);
+  auto file = std::make_unique<HostByteFile>(owner(), fd, numbers_.Take(), to, host);
+  RenameFile(from, to);
+  // Another program may have moved the file away and made a new one between
+  // the open and the move: what moved is then that one, opened by its name.
+  struct stat held, moved;
+  const std::string host_to = ResolveCase(FileHostPath(to));
+  if (::fstat(fd, &held) == 0 && ::stat(host_to.c_str(), &moved) == 0 &&
+      (held.st_dev != moved.st_dev || held.st_ino != moved.st_ino)) {
+    file.reset();
+    return OpenForBinary(to, ByteAccess::kRead);
+  }
+  return file;
 }
 
 std::unique_ptr<TextWriter> HostEnv::OpenForOutput(const std::string& path) {

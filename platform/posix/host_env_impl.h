@@ -26,6 +26,8 @@ class HostEnv : public Env, private FileOwner {
   ~HostEnv() override;
 
   std::optional<std::string> FindFile(const std::string& pattern) override;
+  std::vector<std::string> FindNames(const std::string& pattern) override;
+  NameFacts LookAtName(const std::string& path) override;
   int64_t FileSize(const std::string& path) override;
   DateTime FileModified(const std::string& path) override;
   std::string FileStamp(const std::string& path) override;
@@ -36,6 +38,11 @@ class HostEnv : public Env, private FileOwner {
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;
+  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
+                                                const std::string& model) override;
+  std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override;
+  std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
+                                     const std::string& to) override;
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override;
   std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                           ByteAccess access) override;
@@ -78,8 +85,10 @@ class HostEnv : public Env, private FileOwner {
   // stat(2) of `host`, or of the name it has in another case (then `host`
   // becomes that name). False with errno set when neither is there.
   bool StatFile(std::string& host, struct stat& st) const;
-  // Opens `path` with open(2) flags, refusing folders; returns fd and host path.
-  std::pair<int, std::string> OpenHost(const std::string& path, int flags);
+  // Opens `path` with open(2) flags (a file made gets `mode`, less the
+  // umask), refusing anything but a plain file; returns fd and host path.
+  std::pair<int, std::string> OpenHost(const std::string& path, int flags,
+                                       mode_t mode = 0666);
 
   DriveMap drives_;
   std::string program_host_dir_;

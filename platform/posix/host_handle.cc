@@ -1,4 +1,5 @@
 // HostHandle over a POSIX descriptor.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,17 @@ void HostHandle::Truncate(int64_t size) {
   while (::ftruncate(file_, size) != 0) {
     if (errno != EINTR) Fail(errno);
   }
+}
+
+bool HostHandle::OpenElsewhere() {
+  // A write lease is granted only while no descriptor but this one has the
+  // file open; it is given back at once. Where leases are not to be had
+  // (another owner's file, a file system without them) nobody can tell.
+  if (::fcntl(file_, F_SETLEASE, F_WRLCK) == 0) {
+    ::fcntl(file_, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
 }
 
 }  // namespace kav

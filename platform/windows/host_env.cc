@@ -74,6 +74,8 @@ class HostEnv : public Env, private FileOwner {
         program_name_(std::move(program_name)) {}
 
   std::optional<std::string> FindFile(const std::string& pattern) override;
+  std::vector<std::string> FindNames(const std::string& pattern) override;
+  NameFacts LookAtName(const std::string& path) override;
   int64_t FileSize(const std::string& path) override {
     const auto data = Attributes(path);
     return static_cast<int64_t>(uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
@@ -98,6 +100,38 @@ class HostEnv : public Env, private FileOwner {
     auto [file, host] = Open(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
     return std::make_unique<HostTextWriter>(owner(), file, numbers_.Take(), path, host,
                                             HostTextWriter::Mode::kAppend);
+  }
+  // A file made here takes its access rights from its folder, as the file it
+  // replaces did; the read-only mark of a model is not copied (a read-only
+  // file is never replaced).
+  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
+                                                const std::string&) override {
+    return OpenForAppend(path);
+  }
+  std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
+    // Shared with nobody but a delete or a move: the open fails while any
+    // other handle has the file, and every other open fails while we do.
+    const std::string host = FileHostPath(path);
+    const HANDLE file =
+        ::CreateFileW(Widen(host).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_SHARING_VIOLATION) return nullptr;
+      throw FailureOn(path, host);
+    }
+    return std::make_unique<HostByteFile>(owner(), file, numbers_.Take(), path, host);
+  }
+  std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
+                                     const std::string& to) override {
+    if (LookAtName(from).kind == NameKind::kLink) {
+      throw Error(ErrorKind::kAccessDenied,
+                  from + ": a link; moving it would leave its file behind");
+    }
+    // The handle shares deleting, which lets the file move while it is open.
+    auto [file, host] = Open(from, GENERIC_READ, OPEN_EXISTING);
+    auto held = std::make_unique<HostByteFile>(owner(), file, numbers_.Take(), to, host);
+    RenameFile(from, to);
+    return held;
   }
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override {
     auto [file, host] = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
@@ -271,6 +305,38 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return name;
+}
+
+std::vector<std::string> HostEnv::FindNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  const std::string host = HostPath(pattern);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(Widen(host).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.cFileName[0] == L'.') continue;  // ".", ".." and hidden names
+    names.push_back(Narrow(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+NameFacts HostEnv::LookAtName(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Widen(FileHostPath(path)).c_str());
+  NameFacts facts;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+  // Owners are not compared here: every name counts as the program user's.
+  facts.ours = true;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    facts.kind = NameKind::kLink;
+  } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    facts.kind = NameKind::kOther;
+  } else {
+    facts.kind = NameKind::kPlainFile;
+  }
+  return facts;
 }
 
 std::string HostEnv::FileStamp(const std::string& path) {

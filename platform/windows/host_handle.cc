@@ -85,4 +85,8 @@ void HostHandle::Truncate(int64_t size) {
   }
 }
 
+// Windows tells of other handles only to an open that shares nothing, which
+// our own handle would fail; ClaimFile is how this host keeps others out.
+bool HostHandle::OpenElsewhere() { return false; }
+
 }  // namespace kav

@@ -116,6 +116,7 @@ class MemoryByteFile : public MemoryFile<ByteFile> {
     position_ += static_cast<int64_t>(bytes.size());
     ++file_->changes;
   }
+  bool OpenElsewhere() override { return false; }
   void Truncate(int64_t size) override {
     RequireWritable();
     if (static_cast<size_t>(size) < file_->bytes.size()) {
@@ -170,6 +171,25 @@ std::optional<std::string> MemoryEnv::FindFile(const std::string& pattern) {
     if (WildcardMatch(wanted, file->name)) return file->name;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> MemoryEnv::FindNames(const std::string& pattern) {
+  const std::string folder = ToUpper(Folder(pattern));
+  const std::string wanted = LastPart(pattern);
+  std::vector<std::string> names;
+  for (const auto& [key, file] : files_) {
+    if (ToUpper(Folder(key)) != folder) continue;
+    if (file->name.empty() || file->name[0] == '.') continue;
+    if (WildcardMatch(wanted, file->name)) names.push_back(file->name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+NameFacts MemoryEnv::LookAtName(const std::string& path) {
+  NameFacts facts;
+  if (files_.count(ToUpper(path))) facts = NameFacts{NameKind::kPlainFile, true, 0};
+  return facts;
 }
 
 int64_t MemoryEnv::FileSize(const std::string& path) {

@@ -24,6 +24,8 @@ class MemoryEnv : public Env {
   std::optional<std::string> Get(const std::string& path) const;
 
   std::optional<std::string> FindFile(const std::string& pattern) override;
+  std::vector<std::string> FindNames(const std::string& pattern) override;
+  NameFacts LookAtName(const std::string& path) override;
   int64_t FileSize(const std::string& path) override;
   DateTime FileModified(const std::string& path) override;
   std::string FileStamp(const std::string& path) override;
@@ -34,6 +36,18 @@ class MemoryEnv : public Env {
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;
+  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
+                                                const std::string&) override {
+    return OpenForAppend(path);
+  }
+  std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
+    return OpenForBinary(path, ByteAccess::kRead);
+  }
+  std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
+                                     const std::string& to) override {
+    RenameFile(from, to);
+    return OpenForBinary(to, ByteAccess::kRead);
+  }
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override;
   std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                           ByteAccess access) override;

@@ -1,11 +1,13 @@
 #include "platform/host_env.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -162,6 +164,130 @@ TEST_F(HostEnvTest, StartsAProgramWithoutWaiting) {
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kFileNotFound);
   }
+}
+
+// Runs `call` and gives the kind of error it threw; nullopt when it threw none.
+template <typename Call>
+std::optional<ErrorKind> KindThrownBy(Call call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e.kind();
+  }
+  return std::nullopt;
+}
+
+TEST_F(HostEnvTest, OnlyPlainFilesAreReadWrittenMovedOrMeasured) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "folder");
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero");
+  std::filesystem::create_symlink(dir_ / "folder", dir_ / "to_folder");
+  for (const char* name : {"fifo", "folder", "zero", "to_folder"}) {
+    const std::string path = std::string("C:\\") + name;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"FileSize", [&] { env_->FileSize(path); }},
+        {"FileStamp", [&] { env_->FileStamp(path); }},
+        {"OpenForInput", [&] { env_->OpenForInput(path); }},
+        {"OpenForAppend", [&] { env_->OpenForAppend(path)->Write("x"); }},
+        {"OpenForOutput", [&] { env_->OpenForOutput(path); }},
+        {"OpenForBinary", [&] { env_->OpenForBinary(path, ByteAccess::kReadWrite); }},
+        {"RenameFile", [&] { env_->RenameFile(path, "C:\\moved"); }},
+        {"MoveHeld", [&] { env_->MoveHeld(path, "C:\\moved"); }},
+        {"ClaimFile", [&] { env_->ClaimFile(path); }},
+    };
+    for (const auto& [what, call] : calls) {
+      EXPECT_EQ(KindThrownBy(call), ErrorKind::kAccessDenied) << what << " on " << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir_ / name)))
+        << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_ / "moved")))
+        << name;
+    EXPECT_FALSE(env_->FileExists(path)) << name;
+  }
+  EXPECT_EQ(env_->OpenFileCount(), 0);
+}
+
+TEST_F(HostEnvTest, NamesAreToldApartWithoutFollowingLinks) {
+  std::ofstream(dir_ / "q.txt") << "x";
+  std::filesystem::create_directory(dir_ / "q.dir");
+  std::filesystem::create_symlink(dir_ / "q.txt", dir_ / "q.lnk");
+  std::filesystem::create_symlink(dir_ / "none", dir_ / "q.dangling");
+  std::ofstream(dir_ / ".q.hidden") << "x";
+  EXPECT_EQ(env_->FindNames("C:\\Q.*"),
+            (std::vector<std::string>{"q.dangling", "q.dir", "q.lnk", "q.txt"}));
+  EXPECT_TRUE(env_->FindNames("C:\\nowhere\\*").empty());
+  const std::pair<const char*, NameKind> cases[] = {{"q.txt", NameKind::kPlainFile},
+                                                    {"Q.TXT", NameKind::kPlainFile},
+                                                    {"q.dir", NameKind::kOther},
+                                                    {"q.lnk", NameKind::kLink},
+                                                    {"q.dangling", NameKind::kLink},
+                                                    {"missing", NameKind::kNothing}};
+  for (const auto& [name, kind] : cases) {
+    const NameFacts facts = env_->LookAtName(std::string("C:\\") + name);
+    EXPECT_EQ(facts.kind, kind) << name;
+    if (kind != NameKind::kNothing) {
+      EXPECT_TRUE(facts.ours) << name;
+    }
+  }
+}
+
+TEST_F(HostEnvTest, AFileMadeInPlaceOfAnotherHasItsModeFromTheStart) {
+  const mode_t modes[] = {0600, 0640, 0644, 0664};
+  for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+    const mode_t old_umask = ::umask(umask);
+    for (const mode_t mode : modes) {
+      std::ofstream(dir_ / "model") << "old";
+      ::chmod((dir_ / "model").c_str(), mode);
+      std::filesystem::remove(dir_ / "made");
+      auto file = env_->OpenForAppendLike("C:\\made", "C:\\model");
+      struct stat st;
+      // Looked at before the first byte is written.
+      ASSERT_EQ(::stat((dir_ / "made").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode << " umask " << umask;
+      file->Write("new");
+      file->Close();
+      // A file that is there already keeps its own mode.
+      ::chmod((dir_ / "made").c_str(), 0600);
+      env_->OpenForAppendLike("C:\\made", "C:\\model")->Close();
+      ASSERT_EQ(::stat((dir_ / "made").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    ::umask(old_umask);
+  }
+}
+
+TEST_F(HostEnvTest, AFileIsClaimedByOneOpenerAtATime) {
+  std::ofstream(dir_ / "swap") << "entries";
+  {
+    auto appender = env_->OpenForAppend("C:\\swap");
+    EXPECT_EQ(env_->ClaimFile("C:\\swap"), nullptr) << "a writer has it open";
+  }
+  auto claim = env_->ClaimFile("C:\\swap");
+  ASSERT_NE(claim, nullptr);
+  EXPECT_FALSE(claim->OpenElsewhere());
+  EXPECT_EQ(env_->ClaimFile("C:\\swap"), nullptr) << "claimed already";
+  {
+    auto reader = env_->OpenForBinary("C:\\swap", ByteAccess::kRead);
+    EXPECT_TRUE(claim->OpenElsewhere());
+  }
+  EXPECT_FALSE(claim->OpenElsewhere());
+  claim->Close();
+
+  // A file moved while held is never free to claim.
+  auto held = env_->MoveHeld("C:\\swap", "C:\\moved");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "swap"));
+  EXPECT_EQ(env_->ClaimFile("C:\\moved"), nullptr);
+  char text[7];
+  EXPECT_EQ(held->Read(text, sizeof text), sizeof text);
+  EXPECT_EQ(std::string(text, sizeof text), "entries");
+  held->Close();
+  EXPECT_NE(env_->ClaimFile("C:\\moved"), nullptr);
+  EXPECT_EQ(env_->OpenFileCount(), 0);
+
+  std::filesystem::create_symlink(dir_ / "moved", dir_ / "link");
+  EXPECT_EQ(KindThrownBy([&] { env_->MoveHeld("C:\\link", "C:\\x"); }),
+            ErrorKind::kAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link"));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class FaultByteFile : public FaultFileBase<ByteFile> {
     env_.Check(FileOp::kWrite, path());
     inner_->Truncate(size);
   }
+  bool OpenElsewhere() override { return inner_->OpenElsewhere(); }
 };
 
 }  // namespace
@@ -159,6 +160,27 @@ std::unique_ptr<LineReader> FaultEnv::OpenForInput(const std::string& path) {
 std::unique_ptr<TextWriter> FaultEnv::OpenForAppend(const std::string& path) {
   Check(FileOp::kOpen, path);
   return std::make_unique<FaultTextWriter>(*this, EnvWrapper::OpenForAppend(path));
+}
+
+std::unique_ptr<TextWriter> FaultEnv::OpenForAppendLike(const std::string& path,
+                                                        const std::string& model) {
+  Check(FileOp::kOpen, path);
+  return std::make_unique<FaultTextWriter>(*this,
+                                           EnvWrapper::OpenForAppendLike(path, model));
+}
+
+std::unique_ptr<ByteFile> FaultEnv::ClaimFile(const std::string& path) {
+  Check(FileOp::kOpen, path);
+  auto file = EnvWrapper::ClaimFile(path);
+  if (!file) return nullptr;
+  return std::make_unique<FaultByteFile>(*this, std::move(file));
+}
+
+std::unique_ptr<ByteFile> FaultEnv::MoveHeld(const std::string& from,
+                                             const std::string& to) {
+  Check(FileOp::kOpen, from);
+  Check(FileOp::kRename, from);
+  return std::make_unique<FaultByteFile>(*this, EnvWrapper::MoveHeld(from, to));
 }
 
 std::unique_ptr<TextWriter> FaultEnv::OpenForOutput(const std::string& path) {
