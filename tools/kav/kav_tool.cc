@@ -52,9 +52,14 @@ Outcome Fail(std::string_view kind, std::string_view detail) {
   return Outcome{false, {ErrorLine(kind, detail)}};
 }
 
-// Runs `command` on its raw fields (as many as it has arguments).
+// Runs `command` on its raw fields, one for each of its arguments (the words
+// of its name already taken off). Any other number is a usage error: the
+// arguments are read by position.
 Outcome RunCommand(workbench::Services& services, const Command& command,
                    std::vector<std::string> fields) {
+  if (fields.size() != command.arguments.size()) {
+    return Fail("usage", "expected: " + Synopsis(command));
+  }
   for (size_t i = 0; i < fields.size(); ++i) {
     if (command.arguments[i].free_text) fields[i] = DecodeFreeText(fields[i]);
   }
@@ -154,8 +159,9 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
   }
   if (batch) return std::max(code, RunBatch(services, in, out));
 
-  const Outcome outcome = RunCommand(
-      services, *command, std::vector<std::string>(rest.begin() + 1, rest.end()));
+  // The arguments follow the name, which is one word or two ("queue take").
+  rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(used));
+  const Outcome outcome = RunCommand(services, *command, std::move(rest));
   for (const std::string& line : outcome.lines) (outcome.ok ? out : err) << line << '\n';
   return outcome.ok ? code : kFailed;
 }
