@@ -1,13 +1,17 @@
 // The kav tool, run as a program on temporary drives.
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "tests/support/child_environment.h"
@@ -301,6 +305,311 @@ TEST_F(KavTool, HelpListsEveryCommand) {
        {"  Query NAME KEY ", "  Set NAME KEY VALUE ", "  RemoveEntry NAME KEY ",
         "  ClearCaches ", "  ForgetDatabank NAME ", "  LogDatabankIO MESSAGE "}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  }
+}
+
+// Every command, once as "kav NAME ARGUMENT..." and once as a batch line, on
+// a drive laid afresh for each run: a databank, a STATUS databank with two
+// applications, a queue of two entries and a log of each service.
+class KavCommandForms : public KavTool {
+ protected:
+  static constexpr const char* kDatabank =
+      "k=v\r\nItem1=a\r\nItem2=b\r\nColour=Dark Red\r\n";
+  static constexpr const char* kTopEntry =
+      "--- Entry by ZOP Default on 01-02-2025 10:00:00.0\r\nfirst\r\n";
+  static constexpr const char* kSecondEntry =
+      "--- Entry by ZOP Default on 01-02-2025 10:00:01.0\r\nsecond\r\n";
+
+  void LayDrive() {
+    std::filesystem::remove_all(base_ + "/c");
+    for (const char* dir : {"c/Prog", "c/Tmp", "c/Data"}) {
+      std::filesystem::create_directories(base_ + "/" + dir);
+    }
+    Write("c/FileLoc", "Temporary path=C:\\Tmp\r\nSTATUS=C:\\Data\\STATUS.db\r\n");
+    Write("c/Data/d.db", kDatabank);
+    Write("c/Data/STATUS.db",
+          "Local ID=LX7\r\nPulse=250\r\nApp running=Yes\r\n"
+          "App last login date=03-04-2025\r\nApp last login time=10:11:12\r\n"
+          "App path=C:\\Prog\\idle.EXE\r\nApp Colour=Red\r\nOff running=No\r\n");
+    Write("c/Prog/jobs", std::string(kTopEntry) + kSecondEntry);
+    for (const char* log : {"Database_IO.log", "ZOP_use.log", "STATUS.log"}) {
+      Write(std::string("c/Prog/") + log, "old\r\n");
+    }
+    // App's program: it ends at once.
+    Write("c/Prog/idle", "#!/bin/sh\nexit 0\n");
+    ::chmod((base_ + "/c/Prog/idle").c_str(), 0755);
+  }
+};
+
+// What a command leaves in a file of the drive.
+struct Effect {
+  enum Check { kNothing, kIs, kHolds, kGone } check = kNothing;
+  std::string file;  // below the test folder
+  std::string text = {};
+};
+
+struct Form {
+  std::string synopsis;  // as --help lists it: the name, then its arguments
+  std::vector<std::string> arguments;
+  std::string out;  // its standard output; * stands for any text
+  Effect effect = {};
+};
+
+// A synopsis is the command's name, then its arguments in capitals.
+bool IsArgumentWord(const std::string& word) {
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> NameWords(const std::string& synopsis) {
+  std::vector<std::string> words = Words(synopsis);
+  words.erase(std::find_if(words.begin(), words.end(), IsArgumentWord), words.end());
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words, const std::string& glue) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : glue) + word;
+  return text;
+}
+
+TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
+  const std::string db = "C:\\Data\\d.db", data = "c/Data/d.db",
+                    status = "c/Data/STATUS.db", queue = "c/Prog/jobs",
+                    database = kDatabank;
+  // The arguments differ from each other, so that two of them taken in the
+  // wrong order, or a word of the name taken as one, change what happens.
+  const std::vector<Form> forms = {
+      // The databank.
+      {"Query NAME KEY", {db, "k"}, "v\n"},
+      {"Set NAME KEY VALUE",
+       {db, "n", "1"},
+       "",
+       {Effect::kIs, data, database + "n=1\r\n"}},
+      {"RemoveEntry NAME KEY",
+       {db, "k"},
+       "",
+       {Effect::kIs, data, "Item1=a\r\nItem2=b\r\nColour=Dark Red\r\n"}},
+      {"query NAME KEY", {db, "Item2"}, "b\n"},
+      {"set NAME KEY VALUE",
+       {db, "k", "w"},
+       "",
+       {Effect::kIs, data, "k=w\r\nItem1=a\r\nItem2=b\r\nColour=Dark Red\r\n"}},
+      {"remove NAME KEY",
+       {db, "Colour"},
+       "",
+       {Effect::kIs, data, "k=v\r\nItem1=a\r\nItem2=b\r\n"}},
+      {"ClearCaches", {}, ""},
+      {"ForgetDatabank NAME", {db}, ""},
+      {"InitDatabank", {}, ""},
+      {"ResolveDatabankPath NAME", {"n.db"}, "C:\\Prog\\n.db\n"},
+      {"FileStamp PATH", {db}, "* 40\n"},
+      {"AllocateSwap NAME", {db}, "C:\\Tmp\\DSP.Data.d.db.TMP\n"},
+      {"QueryByLineNumber NAME LINE", {db, "4"}, "Colour\tDark Red\n"},
+      {"CountLines NAME", {db}, "4\n"},
+      {"FindEntry NAME TEXT", {db, "red"}, "Colour\n"},
+      {"NextFreeSerial NAME SERIAL", {db, "Item"}, "3\n"},
+      {"AppendSerial NAME SERIAL VALUE",
+       {db, "Item", "c"},
+       "",
+       {Effect::kIs, data, database + "Item3=c\r\n"}},
+      {"SimpleAddSerial NAME SERIAL VALUE NUMBER",
+       {db, "Item", "x", "7"},
+       "",
+       {Effect::kIs, data, database + "Item7=x\r\n"}},
+      {"FindSerial NAME SERIAL VALUE", {db, "Item", "b"}, "Item2\n"},
+      {"SerialNumberOf NAME SERIAL VALUE", {db, "Item", "b"}, "2\n"},
+      {"NumberAfterLetters TEXT", {"Item25x"}, "25\n"},
+      {"RemoveSerial NAME SERIAL VALUE",
+       {db, "Item", "a"},
+       "",
+       {Effect::kIs, data, "k=v\r\nItem1=b\r\nColour=Dark Red\r\n"}},
+      {"RemoveAllSerials NAME SERIAL",
+       {db, "Item"},
+       "",
+       {Effect::kIs, data, "k=v\r\nColour=Dark Red\r\n"}},
+      {"EnsureDatabank NAME",
+       {"C:\\Data\\new.db"},
+       "",
+       {Effect::kHolds, "c/Data/new.db", "INTERNAL FLAG = EXISTS!\r\n"}},
+      {"DeleteDatabank NAME", {db}, "", {Effect::kGone, data}},
+      {"FreeNumberedName DIRECTORY", {"C:\\Data"}, "C:\\Data\\1\n"},
+      {"StartDatabankLog ROTATE",
+       {"True"},
+       "",
+       {Effect::kIs, "c/Prog/Database_IO.log.x", "old\r\n"}},
+      {"LogDatabankIO MESSAGE",
+       {"one\\ntwo"},
+       "",
+       {Effect::kHolds, "c/Prog/Database_IO.log", "| one\ntwo\r\n"}},
+      // The interface files.
+      {"WriteLog NAME MESSAGE",
+       {"jobs.log", "hello"},
+       "",
+       {Effect::kHolds, "c/Prog/jobs.log", "| hello\r\n"}},
+      {"AppendLine PATH LINE",
+       {"C:\\Data\\lines.txt", "a\\nb"},
+       "",
+       {Effect::kIs, "c/Data/lines.txt", "a\nb\r\n"}},
+      {"ResolveInterfacePath NAME", {"jobs"}, "C:\\Prog\\jobs\n"},
+      {"StartInterfaceLog ROTATE",
+       {"True"},
+       "",
+       {Effect::kIs, "c/Prog/ZOP_use.log.x", "old\r\n"}},
+      {"InitInterfaceFiles", {}, ""},
+      {"WriteEntry NAME TEXT",
+       {"jobs", "third"},
+       "",
+       {Effect::kHolds, queue, "\r\nthird\r\n"}},
+      {"ReadTopEntry NAME", {"jobs"}, "first\\r\\n\n"},
+      {"DeleteTopEntry NAME", {"jobs"}, "", {Effect::kIs, queue, kSecondEntry}},
+      {"FreeSwapName PATH", {"C:\\Prog\\jobs"}, "*\\ZOP.jobs.*.TMP\n"},
+      {"CleanEntryText TEXT", {"\\r\\n  x \\r\\n"}, "x\n"},
+      {"MakeSourceRecord SOURCE BODY", {"src", "body"}, "SET SOURCE = src\\r\\nbody\n"},
+      {"ParseSourceRecord TEXT", {"SET SOURCE = src\\r\\nbody"}, "src\tbody\n"},
+      {"queue write NAME TEXT",
+       {"jobs", "first message"},
+       "",
+       {Effect::kHolds, queue, "\r\nfirst message\r\n"}},
+      {"queue read NAME", {"jobs"}, "first\n"},
+      {"queue take NAME", {"jobs"}, "first\n"},
+      {"queue list NAME", {"jobs"}, "first\nsecond\n"},
+      // STATUS.
+      {"StartStatusLog ROTATE",
+       {"True"},
+       "",
+       {Effect::kIs, "c/Prog/STATUS.log.x", "old\r\n"}},
+      {"LocateStatusDatabank", {}, ""},
+      {"RegisterApplication APP",
+       {"New"},
+       "",
+       {Effect::kHolds, status, "\r\nNew running=Yes\r\n"}},
+      {"RegisterInfo APP FACT VALUE",
+       {"App", "Size", "Big"},
+       "",
+       {Effect::kHolds, status, "\r\nApp Size=Big\r\n"}},
+      {"UnregisterApplication APP",
+       {"App"},
+       "",
+       {Effect::kHolds, status, "\r\nApp running=No"}},
+      {"RetrieveInfo APP FACT", {"App", "Colour"}, "Red\n"},
+      {"RetrieveLocalID", {}, "LX7\n"},
+      {"RetrievePulse", {}, "250\n"},
+      {"IsRunning APP", {"App"}, "True\n"},
+      {"IsInstalled APP", {"Off"}, "False\n"},
+      {"RunPath APP", {"App"}, "C:\\Prog\\idle.EXE\n"},
+      {"RunDate APP", {"App"}, "03-04-2025\n"},
+      {"RunTime APP", {"App"}, "10:11:12\n"},
+      {"RunApplication APP STATE", {"App", "1"}, ""},
+      {"EnsureRunning APP STATE", {"App", "1"}, ""},
+      {"status",
+       {},
+       "application\trunning\tlast login\tpath\n"
+       "App\tYes\t03-04-2025 10:11:12\tC:\\Prog\\idle.EXE\n"
+       "Off\tNo\t \t\n"},
+      {"status APP",
+       {"App"},
+       "running\tYes\nlast login date\t03-04-2025\nlast login time\t10:11:12\n"
+       "path\tC:\\Prog\\idle.EXE\nColour\tRed\n"},
+  };
+
+  // The table holds every command that --help lists, and no other.
+  const ToolRun help = Tool({"--help"});
+  ASSERT_EQ(help.code, 0);
+  std::istringstream listing(help.out.substr(help.out.find("Commands:\n") + 10));
+  std::set<std::string> listed;
+  for (std::string line; std::getline(listing, line);) {
+    const Form* form = nullptr;  // the longest synopsis that the line starts with
+    for (const Form& f : forms) {
+      if (line.starts_with("  " + f.synopsis + " ") &&
+          (form == nullptr || f.synopsis.size() > form->synopsis.size())) {
+        form = &f;
+      }
+    }
+    ASSERT_NE(form, nullptr) << "no case for: " << line;
+    EXPECT_TRUE(listed.insert(form->synopsis).second) << line;
+  }
+  EXPECT_EQ(listed.size(), forms.size());
+
+  // Whether some form of `name` takes `count` arguments ("status", "status APP").
+  auto takes = [&](const std::vector<std::string>& name, size_t count) {
+    return std::any_of(forms.begin(), forms.end(), [&](const Form& f) {
+      return NameWords(f.synopsis) == name &&
+             Words(f.synopsis).size() == name.size() + count;
+    });
+  };
+  auto check_effect = [&](const Effect& effect) {
+    switch (effect.check) {
+      case Effect::kNothing:
+        break;
+      case Effect::kIs:
+        EXPECT_EQ(Read(effect.file), effect.text) << effect.file;
+        break;
+      case Effect::kHolds:
+        EXPECT_THAT(Read(effect.file), ::testing::HasSubstr(effect.text)) << effect.file;
+        break;
+      case Effect::kGone:
+        EXPECT_FALSE(Exists(effect.file)) << effect.file;
+        break;
+    }
+  };
+  auto matches = [](const std::string& pattern, const std::string& out) {
+    return ::fnmatch(pattern.c_str(), out.c_str(), FNM_NOESCAPE) == 0;
+  };
+
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.synopsis);
+    const std::vector<std::string> name = NameWords(form.synopsis);
+    ASSERT_EQ(Words(form.synopsis).size(), name.size() + form.arguments.size());
+    std::vector<std::string> words = name;
+    words.insert(words.end(), form.arguments.begin(), form.arguments.end());
+
+    LayDrive();
+    ToolRun run = Tool(words);
+    EXPECT_EQ(run.code, 0) << "kav " << Joined(words, " ") << "\n" << run.err;
+    EXPECT_TRUE(matches(form.out, run.out)) << "kav " << Joined(words, " ") << "\n"
+                                            << run.out;
+    EXPECT_EQ(run.err, "");
+    check_effect(form.effect);
+
+    LayDrive();
+    run = Tool({"-"}, Joined(words, "\t") + "\n");
+    EXPECT_EQ(run.code, 0) << Joined(words, "\\t") << "\n" << run.out;
+    EXPECT_TRUE(matches(form.out, run.out)) << Joined(words, "\\t") << "\n" << run.out;
+    EXPECT_EQ(run.err, "");
+    check_effect(form.effect);
+
+    // One argument fewer or one more is the usage error, unless another form
+    // of the name takes that many. A batch line's last field takes the rest
+    // of the line, so there only a command without arguments has too many.
+    const std::string expected = "expected: " + form.synopsis + "\n";
+    std::vector<std::vector<std::string>> wrong;
+    if (!form.arguments.empty() && !takes(name, form.arguments.size() - 1)) {
+      wrong.emplace_back(words.begin(), words.end() - 1);
+    }
+    if (!takes(name, form.arguments.size() + 1)) {
+      wrong.push_back(words);
+      wrong.back().push_back("extra");
+    }
+    for (const std::vector<std::string>& args : wrong) {
+      run = Tool(args);
+      EXPECT_EQ(run.code, 2) << "kav " << Joined(args, " ");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("kav: " + expected, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("usage: kav"), std::string::npos) << run.err;
+
+      if (args.size() > words.size() && !form.arguments.empty()) continue;
+      run = Tool({"-"}, Joined(args, "\t") + "\n");
+      EXPECT_EQ(run.code, 1) << Joined(args, "\\t");
+      EXPECT_EQ(run.out, "error: usage: " + expected) << Joined(args, "\\t");
+    }
   }
 }
 
