@@ -1,14 +1,26 @@
 // Queue files: entries appended at the end, taken from the top.
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
+#include <optional>
 #include <utility>
 
+#include "databank/whole_file.h"
 #include "interface_files/interface_files.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
 namespace kav {
+
+// What a rewrite of a queue writes for the bytes it reads, which come in
+// pieces: the content first, then what writers append while it is copied.
+// A piece may end inside a line.
+class QueueFilter {
+ public:
+  virtual ~QueueFilter() = default;
+  virtual std::string Take(std::string_view bytes) = 0;
+  // What stays to write once no more bytes come.
+  virtual std::string Finish() = 0;
+};
 
 namespace {
 
@@ -33,86 +45,220 @@ std::string LastPart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// What DeleteTopEntry keeps of the lines it reads: the second separator line
-// and everything after it.
-class TopEntryCut {
- public:
-  void Take(std::string_view line) {
-    if (IsSeparator(line)) ++separators_;
-    if (separators_ < 2) return;
-    kept_ += line;
-    kept_ += "\r\n";
-  }
-  // The kept text since the last call.
-  std::string Drain() { return std::exchange(kept_, {}); }
+bool IsHex(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
 
- private:
-  int separators_ = 0;
-  std::string kept_;
-};
+// True when `name` is a swap name FreeSwapName makes for the queue whose file
+// is called `file`: "ZOP.", the file's name, ".", two hex numbers split by
+// ".", ".TMP".
+bool IsSwapNameOf(std::string_view name, std::string_view file) {
+  const std::string head = ToUpper("ZOP." + std::string(file) + ".");
+  const std::string upper = ToUpper(std::string(name));
+  if (!upper.starts_with(head) || !upper.ends_with(".TMP")) return false;
+  const std::string_view numbers =
+      std::string_view(upper).substr(head.size(), upper.size() - head.size() - 4);
+  const size_t dot = numbers.find('.');
+  return dot != std::string_view::npos && IsHex(numbers.substr(0, dot)) &&
+         IsHex(numbers.substr(dot + 1));
+}
 
-// A queue file's lines: each ends at its CR LF, and the last one may lack it.
+// The lines of `bytes`, each up to its CR LF; a last line without one last.
 // A lone LF or CR is part of its line, as in the text a writer gave: it
 // neither ends an entry's line nor starts a separator.
-class CrLfLines {
- public:
-  explicit CrLfLines(ByteFile& file) : file_(file) {}
-  // The next line without its ending; false at the end of the file.
-  bool Next(std::string& line) {
-    // Where a CR LF may still begin: a long line is searched once, not again
-    // from its start after every read.
-    size_t from = at_;
-    for (;;) {
-      const size_t end = buffer_.find("\r\n", from);
-      if (end != std::string::npos) {
-        line.assign(buffer_, at_, end - at_);
-        at_ = end + 2;
-        return true;
-      }
-      if (at_end_) {
-        if (at_ == buffer_.size()) return false;
-        line.assign(buffer_, at_);
-        at_ = buffer_.size();
-        return true;
-      }
-      buffer_.erase(0, at_);
-      at_ = 0;
-      from = buffer_.empty() ? 0 : buffer_.size() - 1;
-      char chunk[1 << 16];
-      const size_t n = file_.Read(chunk, sizeof chunk);
-      if (n == 0) at_end_ = true;
-      buffer_.append(chunk, n);
-    }
-  }
-
- private:
-  ByteFile& file_;
-  std::string buffer_;
-  size_t at_ = 0;
-  bool at_end_ = false;
-};
-
-// Feeds `bytes` to `cut` line by line, as CrLfLines splits them.
-void TakeLines(std::string_view bytes, TopEntryCut& cut) {
+template <typename Each>
+void ForEachQueueLine(std::string_view bytes, Each&& each) {
   while (!bytes.empty()) {
     const size_t end = bytes.find("\r\n");
-    cut.Take(bytes.substr(0, end));
+    each(bytes.substr(0, end), end != std::string_view::npos);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
   }
 }
 
-// The bytes of the file at `path` from `offset` on.
-std::string ReadFrom(Env& env, const std::string& path, int64_t offset) {
-  auto file = env.OpenForBinary(path, ByteAccess::kRead);
-  file->Seek(offset);
+// Where the lines that DeleteTopEntry keeps begin: the second separator line;
+// the end when there is none.
+size_t KeptStart(std::string_view bytes) {
+  int separators = 0;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (IsSeparator(bytes.substr(at)) && ++separators == 2) return at;
+    const size_t end = bytes.find("\r\n", at);
+    if (end == std::string_view::npos) break;
+    at = end + 2;
+  }
+  return bytes.size();
+}
+
+// Cuts the top entry off: the lines before the second separator go, and
+// give the entry's text; that separator and every line after it stay, each
+// ended by CR LF.
+class TopEntryCut : public QueueFilter {
+ public:
+  std::string Take(std::string_view bytes) override {
+    pending_ += bytes;
+    std::string kept;
+    size_t at = 0;
+    if (separators_ < 2) {
+      for (size_t end; separators_ < 2 && (end = pending_.find("\r\n", at)) != std::string::npos;
+           at = end + 2) {
+        Line(std::string_view(pending_).substr(at, end - at), kept);
+      }
+    }
+    if (separators_ >= 2) {
+      // Past the top entry every whole line stays as it is.
+      const size_t end = pending_.rfind("\r\n");
+      if (end != std::string::npos && end + 2 > at) {
+        kept.append(pending_, at, end + 2 - at);
+        at = end + 2;
+      }
+    }
+    pending_.erase(0, at);
+    return kept;
+  }
+  std::string Finish() override {
+    std::string kept;
+    if (!pending_.empty()) Line(pending_, kept);
+    pending_.clear();
+    return kept;
+  }
+  // The removed entry's lines, each followed by CR LF, as ReadTopEntry gives them.
+  const std::string& top() const { return top_; }
+
+ private:
+  void Line(std::string_view line, std::string& kept) {
+    const bool separator = IsSeparator(line);
+    if (separator) ++separators_;
+    if (separators_ >= 2) {
+      kept += line;
+      kept += "\r\n";
+    } else if (!separator) {
+      top_ += line;
+      top_ += "\r\n";
+    }
+  }
+
+  int separators_ = 0;
+  std::string pending_;
+  std::string top_;
+};
+
+// Where a copy of `source` that starts at `start` of `queue` ends, when one
+// stands there: it runs as long as the two agree, and must end where an
+// entry of the queue's own begins, at the queue's end, or with a line that is
+// only a piece of the line `source` holds there (a copy cut short; the line
+// end a writer put behind the piece goes with it). nullopt when the two part
+// inside an entry: what stands at `start` is no copy.
+std::optional<size_t> CopyEnd(std::string_view source, std::string_view queue,
+                              size_t start) {
+  const std::string_view rest = queue.substr(start);
+  const size_t limit = std::min(source.size(), rest.size());
+  size_t same = 0;
+  while (same < limit && source[same] == rest[same]) ++same;
+  if (same == source.size() && (source.empty() || source.ends_with("\r\n"))) {
+    return start + same;
+  }
+  const size_t crlf = same < 2 ? std::string_view::npos : rest.substr(0, same).rfind("\r\n");
+  const size_t line = crlf == std::string_view::npos ? 0 : crlf + 2;
+  const size_t line_end = rest.find("\r\n", line);
+  const std::string_view piece = rest.substr(line, line_end - line);
+  const std::string_view whole = source.substr(line, source.find("\r\n", line) - line);
+  if (piece.empty() && line_end == std::string_view::npos) return start + line;
+  if (!piece.empty() && whole.starts_with(piece)) {
+    return start + (line_end == std::string_view::npos ? rest.size() : line_end + 2);
+  }
+  if (IsSeparator(piece)) return start + line;
+  return std::nullopt;
+}
+
+// The bytes of `queue` that a copy of `source` holds: the longest copy that
+// starts where an entry does (writers may have put entries into the new file
+// before the copy was written).
+std::pair<size_t, size_t> CopyIn(std::string_view source, std::string_view queue) {
+  // Entries written before the copy are few: the copy is looked for among
+  // the first lines only.
+  constexpr int kLinesLookedAt = 1000;
+  std::pair<size_t, size_t> best{0, 0};
+  size_t at = 0;
+  for (int line = 0; line < kLinesLookedAt && at <= queue.size(); ++line) {
+    if (at == 0 || IsSeparator(queue.substr(at))) {
+      const std::optional<size_t> end = CopyEnd(source, queue, at);
+      if (end && *end - at > best.second - best.first) best = {at, *end};
+    }
+    const size_t next = queue.find("\r\n", at);
+    if (next == std::string_view::npos) break;
+    at = next + 2;
+  }
+  return best;
+}
+
+// Puts the entries of a swap that a dead taker left back in front of the
+// queue's own: the swap's content, whole, then the queue's entries less the
+// copy the taker made of the swap (or of all of it, when an earlier put-back
+// died).
+class PutBack : public QueueFilter {
+ public:
+  explicit PutBack(std::string swap) : swap_(std::move(swap)) {}
+  std::string Take(std::string_view bytes) override {
+    if (done_) return std::string(bytes);
+    done_ = true;
+    const std::string_view swap = swap_;
+    std::pair<size_t, size_t> copy = CopyIn(swap.substr(KeptStart(swap)), bytes);
+    const std::pair<size_t, size_t> full = CopyIn(swap, bytes);
+    if (full.second - full.first > copy.second - copy.first) copy = full;
+    std::string content = std::move(swap_);
+    if (!content.empty() && !content.ends_with("\r\n")) content += "\r\n";
+    content.append(bytes.substr(0, copy.first));
+    content.append(bytes.substr(copy.second));
+    return content;
+  }
+  std::string Finish() override { return ""; }
+
+ private:
+  std::string swap_;
+  bool done_ = false;
+};
+
+// Everything `file` holds from `offset` on.
+std::string ReadFrom(ByteFile& file, int64_t offset) {
   std::string bytes;
   char buffer[1 << 16];
-  for (size_t n; (n = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  file->Close();
+  file.Seek(offset);
+  for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
   return bytes;
 }
 
+// How a queue file ends: its size and whether its last line is whole (an
+// empty or missing file counts as whole).
+struct QueueEnd {
+  int64_t size = 0;
+  bool whole_line = true;
+};
+
+QueueEnd EndOfQueue(Env& env, const std::string& path) {
+  QueueEnd end;
+  try {
+    auto file = env.OpenForBinary(path, ByteAccess::kRead);
+    end.size = file->Size();
+    if (end.size > 0) {
+      char last[2] = {0, 0};
+      file->Seek(std::max<int64_t>(end.size - 2, 0));
+      const size_t n = file->Read(last, 2);
+      end.whole_line = n == 2 && last[0] == '\r' && last[1] == '\n';
+    }
+    file->Close();
+  } catch (const Error& e) {
+    if (e.kind() != ErrorKind::kFileNotFound) throw;
+  }
+  return end;
+}
+
 }  // namespace
+
+struct InterfaceFiles::Rewrite {
+  std::string swap;
+  int swap_number = 0;
+  int new_number = 0;
+};
 
 std::string CleanEntryText(const std::string& text) {
   std::string_view view = text;
@@ -124,18 +270,32 @@ std::string CleanEntryText(const std::string& text) {
 void InterfaceFiles::WriteEntry(const std::string& name, const std::string& text) {
   if (Trim(text).empty() || Trim(name).empty()) return;
   const std::string path = ResolveInterfacePath(name);
+  TakeBackLeftSwaps(path);
   const std::string fraction = SecondFraction(env_.SecondsSinceMidnight());
   const DateTime written_at = env_.Now();
-  // Banner and text in one write: entries of several writers never mix. The
-  // entry is made before the file is opened, so that the file is open for as
-  // short a time as can be: a reader that moves it meanwhile may miss it.
-  const std::string entry = kBanner + DateText(written_at) + " " + TimeText(written_at) +
-                            fraction + "\r\n" + text + "\r\n";
+  // Banner and text in one write: entries of several writers never mix. A
+  // queue that ends inside a line (a writer that was cut short) gets a line
+  // end first, so that the banner starts a line of its own.
+  QueueEnd end = EndOfQueue(env_, path);
+  // Another program's write may be under way and only partly in sight: a
+  // queue is taken to end inside a line only when it still does, at the
+  // same size, a moment later.
+  for (int look = 0; look < 10 && !end.whole_line; ++look) {
+    env_.Sleep(0.001);
+    const QueueEnd again = EndOfQueue(env_, path);
+    if (again.size == end.size) break;
+    end = again;
+  }
+  const std::string entry = std::string(end.whole_line ? "" : "\r\n") + kBanner +
+                            DateText(written_at) + " " + TimeText(written_at) + fraction +
+                            "\r\n" + text + "\r\n";
   int number = 0;
   {
     auto file = env_.OpenForAppend(path);
     number = file->number();
-    file->Write(entry);
+    // A write cut short is cut back, so that no piece of an entry stays for
+    // the next one to be glued to.
+    AppendOrCutBack(env_, *file, end.size, entry);
     file->Close();
   }
   if (!log_.on()) return;
@@ -147,21 +307,39 @@ void InterfaceFiles::WriteEntry(const std::string& name, const std::string& text
 std::string InterfaceFiles::ReadTopEntry(const std::string& name) {
   if (Trim(name).empty()) return "";
   const std::string path = ResolveInterfacePath(name);
+  TakeBackLeftSwaps(path);
   if (env_.FileSize(path) == 0) return "";
   std::string entry;
   int number = 0;
   {
     auto file = env_.OpenForBinary(path, ByteAccess::kRead);
     number = file->number();
-    CrLfLines lines(*file);
+    // Only as far as the second separator: a long queue is not read whole.
+    std::string bytes;
+    char buffer[1 << 16];
     int separators = 0;
-    for (std::string line; lines.Next(line);) {
-      if (IsSeparator(line)) {
-        if (++separators == 2) break;
-        continue;
+    size_t at = 0;
+    bool done = false;
+    for (size_t n; !done && (n = file->Read(buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, n);
+      for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string_view line = std::string_view(bytes).substr(at, end - at);
+        if (IsSeparator(line) && ++separators == 2) {
+          done = true;
+          break;
+        }
+        if (!IsSeparator(line)) {
+          entry += line;
+          entry += "\r\n";
+        }
       }
-      entry += line;
-      entry += "\r\n";
+    }
+    if (!done && at < bytes.size()) {
+      const std::string_view line = std::string_view(bytes).substr(at);
+      if (!IsSeparator(line)) {
+        entry += line;
+        entry += "\r\n";
+      }
     }
     file->Close();
   }
@@ -173,75 +351,101 @@ std::string InterfaceFiles::ReadTopEntry(const std::string& name) {
 
 std::vector<std::string> InterfaceFiles::ListEntries(const std::string& name) {
   const std::string path = ResolveInterfacePath(name);
+  TakeBackLeftSwaps(path);
   std::vector<std::string> entries;
   if (env_.FileSize(path) == 0) return entries;
   auto file = env_.OpenForBinary(path, ByteAccess::kRead);
-  CrLfLines lines(*file);
+  const std::string bytes = ReadFrom(*file, 0);
+  file->Close();
   std::string entry;
   int separators = 0;
-  for (std::string line; lines.Next(line);) {
+  ForEachQueueLine(bytes, [&](std::string_view line, bool) {
     if (IsSeparator(line)) {
       // Lines before the first separator belong to the top entry.
       if (++separators >= 2) entries.push_back(std::exchange(entry, {}));
-      continue;
+      return;
     }
     entry += line;
     entry += "\r\n";
-  }
-  file->Close();
+  });
   entries.push_back(entry);
   return entries;
 }
 
 void InterfaceFiles::DeleteTopEntry(const std::string& name) {
+  RemoveTopEntry(name, false);
+}
+
+std::string InterfaceFiles::TakeTopEntry(const std::string& name) {
+  if (Trim(name).empty()) return "";
+  return RemoveTopEntry(name, true).value_or("");
+}
+
+std::optional<std::string> InterfaceFiles::RemoveTopEntry(const std::string& name,
+                                                          bool log_read) {
   env_.SeedRandom(env_.SecondsSinceMidnight());
   const std::string path = ResolveInterfacePath(name);
-  if (env_.FileSize(path) == 0) return;
-  const std::string swap = FreeSwapName(path);
-  env_.RenameFile(path, swap);
+  TakeBackLeftSwaps(path);
+  if (env_.FileSize(path) == 0) return std::nullopt;
+  TopEntryCut cut;
+  const Rewrite rewrite = RewriteQueue(path, cut);
+  if (log_read && !cut.top().empty()) {
+    Log("Read (" + path + "," + BlankNumberText(rewrite.swap_number) + "): [" + cut.top() +
+        "]");
+  }
+  Log("Deleted top entry from " + path + "," + BlankNumberText(rewrite.swap_number) +
+      ", swap " + rewrite.swap + "," + BlankNumberText(rewrite.new_number));
+  return cut.top();
+}
 
-  int swap_number = 0, new_number = 0;
+InterfaceFiles::Rewrite InterfaceFiles::RewriteQueue(const std::string& path,
+                                                     QueueFilter& filter) {
+  Rewrite rewrite;
+  rewrite.swap = FreeSwapName(path);
+  // Held open from before it moves until its swap is gone: a program that
+  // finds the swap meanwhile sees that it is at work and leaves it alone.
+  std::unique_ptr<ByteFile> in = env_.MoveHeld(path, rewrite.swap);
+  rewrite.swap_number = in->number();
   std::string written;  // everything handed to the new file
   try {
-    auto in = env_.OpenForBinary(swap, ByteAccess::kRead);
-    swap_number = in->number();
-    auto out = env_.OpenForAppend(path);
-    new_number = out->number();
-    TopEntryCut cut;
-    CrLfLines lines(*in);
-    for (std::string line; lines.Next(line);) cut.Take(line);
-    int64_t copied = in->Position();
-    in->Close();
+    auto out = env_.OpenForAppendLike(path, rewrite.swap);
+    rewrite.new_number = out->number();
+    const auto copy = [&](const std::string& part) {
+      if (part.empty()) return;
+      written += part;
+      out->Write(part);
+    };
+    std::string bytes = ReadFrom(*in, 0);
+    int64_t copied = static_cast<int64_t>(bytes.size());
+    copy(filter.Take(bytes));
+    bytes = {};
     // A writer that opened the file before the move may append to the swap
     // while it is copied: what it appended is carried over, and the swap
     // goes only once no writer has it open (looked at before the size, so
     // that a write that came before the look is seen).
     for (int round = 0;; ++round) {
-      if (const std::string part = cut.Drain(); !part.empty()) {
-        written += part;
-        out->Write(part);
-      }
-      const bool open_elsewhere = env_.FileOpenElsewhere(swap);
-      if (env_.FileSize(swap) > copied) {
+      const bool open_elsewhere = in->OpenElsewhere();
+      if (env_.FileSize(rewrite.swap) > copied) {
         if (round == kTailRounds) {
-          throw Error(ErrorKind::kIoError, swap + ": still growing while copied");
+          throw Error(ErrorKind::kIoError, rewrite.swap + ": still growing while copied");
         }
-        const std::string tail = ReadFrom(env_, swap, copied);
+        const std::string tail = ReadFrom(*in, copied);
         copied += static_cast<int64_t>(tail.size());
-        TakeLines(tail, cut);
+        copy(filter.Take(tail));
         continue;
       }
       if (!open_elsewhere || round >= kTailRounds) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      env_.Sleep(0.001);
     }
+    copy(filter.Finish());
     out->Close();
-    env_.DeleteFile(swap);
+    env_.DeleteFile(rewrite.swap);
+    in->Close();
   } catch (const Error&) {
-    RestoreFromSwap(path, swap, written);
+    RestoreFromSwap(path, rewrite.swap, written);
     throw;
   }
-  Log("Deleted top entry from " + path + "," + BlankNumberText(swap_number) + ", swap " +
-      swap + "," + BlankNumberText(new_number));
+  return rewrite;
 }
 
 void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string& swap,
@@ -249,11 +453,14 @@ void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string&
   try {
     if (!env_.FileExists(swap)) return;
     if (env_.FileExists(path)) {
-      const std::string now = ReadFrom(env_, path, 0);
+      auto file = env_.OpenForBinary(path, ByteAccess::kRead);
+      const std::string now = ReadFrom(*file, 0);
+      file->Close();
       if (!std::string_view(written).starts_with(now)) {
-        // Another program appended to the new file: both files hold entries.
+        // Another program appended to the new file: both files hold entries,
+        // and the next operation on the queue puts the swap's back in front.
         // Said whether logging is on or not, as the databank's swap time-out
-        // is: it is the only record of where those entries are.
+        // is: until then it is the only record of where those entries are.
         WriteLog("ZOP_use.log", "!!! Delete top entry from " + path +
                                     " failed: entries kept in swap " + swap);
         return;
@@ -262,8 +469,62 @@ void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string&
     }
     env_.RenameFile(swap, path);
   } catch (const Error&) {
-    // The caller must see the first error; the swap keeps every entry.
+    // The caller must see the first error; the swap keeps every entry, and
+    // the next operation on the queue takes it back.
   }
+}
+
+void InterfaceFiles::TakeBackLeftSwaps(const std::string& path) {
+  const std::string file = LastPart(path);
+  for (const std::string& name : env_.FindNames(temp_dir_ + "\\ZOP." + file + ".*.TMP")) {
+    if (IsSwapNameOf(name, file)) TakeBackSwap(path, temp_dir_ + "\\" + name);
+  }
+}
+
+void InterfaceFiles::TakeBackSwap(const std::string& path, const std::string& swap) {
+  // Only a plain file of this user, or of the queue's owner, can be a swap
+  // of ours: the temporary folder is shared, and a name there may be a link
+  // or a file that another user put there.
+  const NameFacts facts = env_.LookAtName(swap);
+  if (facts.kind == NameKind::kNothing) return;  // its taker finished meanwhile
+  const NameFacts queue = env_.LookAtName(path);
+  const bool trusted =
+      facts.kind == NameKind::kPlainFile &&
+      (facts.ours || (queue.kind != NameKind::kNothing && facts.owner == queue.owner));
+  if (!trusted) {
+    Log("!!! Swap [" + swap + "] of " + path + " left alone: not a plain file of ours");
+    return;
+  }
+  std::unique_ptr<ByteFile> held;
+  try {
+    held = env_.ClaimFile(swap);
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kFileNotFound) return;  // its taker finished meanwhile
+    throw;
+  }
+  if (!held) return;  // a taker is at work on it, or another program takes it back
+  std::string bytes = ReadFrom(*held, 0);
+  std::string how;
+  bool moved_back = false;
+  if (!env_.FileExists(path)) {
+    // The taker died before it made the queue anew.
+    try {
+      env_.RenameFile(swap, path);
+      moved_back = true;
+      how = "moved back to [" + path + "]";
+    } catch (const Error& e) {
+      if (e.kind() != ErrorKind::kFileExists) throw;  // a writer made it meanwhile
+    }
+  }
+  if (!moved_back) {
+    PutBack put_back(std::move(bytes));
+    RewriteQueue(path, put_back);
+    env_.DeleteFile(swap);
+    how = "entries put back at the top of [" + path + "]";
+  }
+  held->Close();
+  // Written whether logging is on or not, as the databank's recovered swaps are.
+  WriteLog("ZOP_use.log", "!!! Swap [" + swap + "] left by a taker that died: " + how);
 }
 
 std::string InterfaceFiles::FreeSwapName(const std::string& path) {
@@ -272,7 +533,8 @@ std::string InterfaceFiles::FreeSwapName(const std::string& path) {
     const int32_t random = RoundToInt32(env_.Random() * 4095);
     const std::string candidate = temp_dir_ + "\\ZOP." + file_name + "." + Hex(counter) +
                                   "." + Hex(random) + ".TMP";
-    if (!env_.FileExists(candidate)) return candidate;
+    // Any name counts, also a link or a folder that another user put there.
+    if (env_.LookAtName(candidate).kind == NameKind::kNothing) return candidate;
   }
 }
 

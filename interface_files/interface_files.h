@@ -6,14 +6,21 @@
 // callers rely on:
 // - The Env and the Databank outlive it; one thread uses it.
 // - Other programs share the files and take no lock: an entry is appended in
-//   one write, so entries of several writers never mix, but two readers may
-//   take the same top entry, and an entry appended while DeleteTopEntry
-//   copies the queue is carried over only until it deletes its swap.
+//   one write, so entries of several writers never mix; an entry appended
+//   while DeleteTopEntry copies the queue is carried over until no writer
+//   has the swap open. Two takers (TakeTopEntry) never take the same entry:
+//   each takes the top of the file it moved aside. Two programs that read
+//   with ReadTopEntry and then delete may both read the entry one deletes.
+// - A swap that a taker left when it died is taken back by the next
+//   operation on the queue (see TakeBackLeftSwaps).
+// - Only plain files are queues: a folder, device, pipe or link to one fails
+//   with kAccessDenied, and a queue that is a link is never moved.
 // - Every failing step throws kav::Error unchanged; files it opened are
 //   closed on every path.
 #ifndef INTERFACE_FILES_INTERFACE_FILES_H_
 #define INTERFACE_FILES_INTERFACE_FILES_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,8 @@
 #include "platform/service_log.h"
 
 namespace kav {
+
+class QueueFilter;
 
 class InterfaceFiles {
  public:
@@ -53,7 +62,9 @@ class InterfaceFiles {
 
   // --- Entries ---
 
-  // Appends a banner and `text` as one entry. Nothing for a blank name or text.
+  // Appends a banner and `text` as one entry, in one write; a queue that ends
+  // inside a line gets a line end first, and a write cut short is cut back.
+  // Nothing for a blank name or text.
   void WriteEntry(const std::string& name, const std::string& text);
   // The lines of the top entry, each followed by CR LF; "" for an empty file.
   // kFileNotFound for a missing file.
@@ -63,6 +74,10 @@ class InterfaceFiles {
   // nobody appended to the new one meanwhile; else both stay and the log says
   // where the entries are. A swap is deleted only once all of it was copied.
   void DeleteTopEntry(const std::string& name);
+  // Removes the top entry as DeleteTopEntry does and gives its lines as
+  // ReadTopEntry would: what it removes is what it read. "" for an empty
+  // queue or a blank name, and then nothing is removed.
+  std::string TakeTopEntry(const std::string& name);
   // Every entry's lines (each followed by CR LF), oldest first, as
   // ReadTopEntry would give them while DeleteTopEntry takes them one by one;
   // none for an empty file. Changes nothing, logs nothing.
@@ -83,10 +98,25 @@ class InterfaceFiles {
   void Log(const std::string& message) {
     if (log_.on()) WriteLog("ZOP_use.log", message);
   }
-  // Puts the queue back after DeleteTopEntry failed past its move; `written`
+  struct Rewrite;
+  // DeleteTopEntry; the removed entry's lines, nullopt for an empty queue.
+  // With `log_read`, the entry is logged as ReadTopEntry logs it.
+  std::optional<std::string> RemoveTopEntry(const std::string& name, bool log_read);
+  // Moves the queue at `path` to a fresh swap, held open, writes under its
+  // name what `filter` makes of its content and of what writers append to
+  // the swap meanwhile, and deletes the swap. A failure after the move puts
+  // the queue back when nobody appended to the new file.
+  Rewrite RewriteQueue(const std::string& path, QueueFilter& filter);
+  // Puts the queue back after RewriteQueue failed past its move; `written`
   // is everything it handed to the new file.
   void RestoreFromSwap(const std::string& path, const std::string& swap,
                        const std::string& written);
+  // Takes back the swaps of the queue at `path` that a taker left when it
+  // died (no program holds them open): their entries go back in front of
+  // the queue's own, whole, each once, and the swap is deleted. A swap that
+  // is not a plain file of this user or of the queue's owner is left alone.
+  void TakeBackLeftSwaps(const std::string& path);
+  void TakeBackSwap(const std::string& path, const std::string& swap);
 
   Env& env_;
   Databank& databank_;

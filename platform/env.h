@@ -73,9 +73,6 @@ class Env {
   // changes, so that two states the program made never share a stamp.
   virtual std::string FileStamp(const std::string& path) = 0;
 
-  // True while another open file (of another program, or of this one) has
-  // the file open; false once none has, and where the host cannot tell.
-  virtual bool FileOpenElsewhere(const std::string& path) = 0;
 
   virtual void DeleteFile(const std::string& path) = 0;
   // True when the file may not be written: marked read-only (no write
@@ -103,9 +100,10 @@ class Env {
   virtual std::unique_ptr<ByteFile> OpenForBinary(const std::string& path,
                                                   ByteAccess access) = 0;
   // The file for reading, when no other open file (of any program, this one
-  // included) has it open; nullptr when one has. While the returned file is
-  // open, no other ClaimFile of the same file succeeds, in any program: the
-  // claim makes one program the only one to act on a file left behind.
+  // included) has it open; nullptr when one has, or when the file went
+  // meanwhile. While the returned file is open, no other ClaimFile of the
+  // same file succeeds, in any program: the claim makes one program the only
+  // one to act on a file left behind.
   virtual std::unique_ptr<ByteFile> ClaimFile(const std::string& path) = 0;
   // Moves the file at `from` to `to` as RenameFile does and gives it open for
   // reading, held from before the move, so that no ClaimFile of it succeeds

@@ -36,9 +36,6 @@ class EnvWrapper : public Env {
   std::string FileStamp(const std::string& path) override {
     return target_.FileStamp(path);
   }
-  bool FileOpenElsewhere(const std::string& path) override {
-    return target_.FileOpenElsewhere(path);
-  }
   void DeleteFile(const std::string& path) override { target_.DeleteFile(path); }
   bool FileReadOnly(const std::string& path) override {
     return target_.FileReadOnly(path);

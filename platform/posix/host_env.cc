@@ -302,18 +302,6 @@ std::string HostEnv::FileStamp(const std::string& path) {
   return stamp;
 }
 
-bool HostEnv::FileOpenElsewhere(const std::string& path) {
-  const int fd = ::open(FileHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A write lease is granted only on a file that no other descriptor has
-  // open; it is given back at once. Where leases are not to be had (another
-  // owner's file, a file system without them) nobody can tell.
-  const bool open_elsewhere = ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0 && errno == EAGAIN;
-  if (!open_elsewhere) ::fcntl(fd, F_SETLEASE, F_UNLCK);
-  ::close(fd);
-  return open_elsewhere;
-}
-
 void HostEnv::DeleteFile(const std::string& path) {
   std::string host = FileHostPath(path);
   if (::unlink(host.c_str()) != 0) {
@@ -394,6 +382,12 @@ std::pair<int, std::string> HostEnv::OpenHost(const std::string& path, int flags
   // open; it is refused below.
   flags |= O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(host.c_str(), flags, mode);
+  // A program that looks whether anyone has the file open holds a lease on
+  // it for a moment, which fails a non-blocking open: try again.
+  for (int tries = 0; fd < 0 && errno == EWOULDBLOCK && tries < 1000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    fd = ::open(host.c_str(), flags, mode);
+  }
   if (fd < 0 && errno == ENOENT && !(flags & O_CREAT)) {
     const std::string resolved = ResolveCase(host);
     if (resolved != host) {
@@ -458,6 +452,14 @@ std::unique_ptr<ByteFile> HostEnv::ClaimFile(const std::string& path) {
   auto [fd, host] = OpenHost(path, O_RDONLY);
   auto file = std::make_unique<HostByteFile>(owner(), fd, numbers_.Take(), path, host);
   if (file->OpenElsewhere()) return nullptr;
+  // The program that held it may have deleted it (or put another in its
+  // place) and closed it between our open and our look: then the file we
+  // hold is one that nobody can take any more.
+  struct stat held, named;
+  if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::stat(host.c_str(), &named) != 0 ||
+      held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    return nullptr;
+  }
   return file;
 }
 

@@ -31,7 +31,6 @@ class HostEnv : public Env, private FileOwner {
   int64_t FileSize(const std::string& path) override;
   DateTime FileModified(const std::string& path) override;
   std::string FileStamp(const std::string& path) override;
-  bool FileOpenElsewhere(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   bool FileReadOnly(const std::string& path) override;
   void CopyFilePermissions(const std::string& from, const std::string& to) override;

@@ -1,5 +1,6 @@
 // HostHandle over a POSIX descriptor.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,10 @@ bool HostHandle::OpenElsewhere() {
   // A write lease is granted only while no descriptor but this one has the
   // file open; it is given back at once. Where leases are not to be had
   // (another owner's file, a file system without them) nobody can tell.
+  // A program that opens the file while we hold the lease tells us with a
+  // signal: SIGURG, which is ignored unless a program asks for it, and not
+  // SIGIO, which would end this one.
+  ::fcntl(file_, F_SETSIG, SIGURG);
   if (::fcntl(file_, F_SETLEASE, F_WRLCK) == 0) {
     ::fcntl(file_, F_SETLEASE, F_UNLCK);
     return false;

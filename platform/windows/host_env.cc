@@ -84,7 +84,6 @@ class HostEnv : public Env, private FileOwner {
     return LocalTimeOf(Attributes(path).ftLastWriteTime);
   }
   std::string FileStamp(const std::string& path) override;
-  bool FileOpenElsewhere(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   bool FileReadOnly(const std::string& path) override {
     return Attributes(path).dwFileAttributes & FILE_ATTRIBUTE_READONLY;
@@ -347,16 +346,6 @@ std::string HostEnv::FileStamp(const std::string& path) {
   auto count = write_counts_.find(ToUpper(FileHostPath(path)));
   if (count != write_counts_.end()) stamp += " " + std::to_string(count->second);
   return stamp;
-}
-
-bool HostEnv::FileOpenElsewhere(const std::string& path) {
-  // Opening without any sharing fails while another handle has it open.
-  const HANDLE file =
-      ::CreateFileW(Widen(FileHostPath(path)).c_str(), GENERIC_READ, 0, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
-  ::CloseHandle(file);
-  return false;
 }
 
 void HostEnv::DeleteFile(const std::string& path) {

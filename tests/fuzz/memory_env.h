@@ -29,7 +29,6 @@ class MemoryEnv : public Env {
   int64_t FileSize(const std::string& path) override;
   DateTime FileModified(const std::string& path) override;
   std::string FileStamp(const std::string& path) override;
-  bool FileOpenElsewhere(const std::string&) override { return false; }
   void DeleteFile(const std::string& path) override;
   bool FileReadOnly(const std::string& path) override;
   void CopyFilePermissions(const std::string&, const std::string& to) override;

@@ -184,6 +184,13 @@ TEST(InterfaceFaults, AFailedDeleteWithNewEntriesKeepsBothAndSaysWhere) {
                      "kept in swap C:\\Tmp\\ZOP.queue.txt."),
             std::string::npos)
       << log;
+
+  // The next look at the queue puts the swap's entries back in front, each once.
+  stage.scripted.SetOpenHook(nullptr);
+  EXPECT_EQ(stage.files.ListEntries("queue.txt").size(), 4u);
+  EXPECT_EQ(stage.Queue(), (std::vector<std::string>{kEntries[0], kEntries[1], kEntries[2],
+                                                     std::string(kBanner) + "\r\nother\r\n"}));
+  EXPECT_TRUE(stage.InSwaps().empty());
 }
 
 TEST(InterfaceFaults, EntriesAppendedToTheSwapWhileCopyingAreCarriedOver) {

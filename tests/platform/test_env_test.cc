@@ -131,17 +131,21 @@ TEST(TestEnvTest, AFailingCloseStillClosesTheFile) {
 namespace kav {
 namespace {
 
-TEST(TestEnvTest, FileOpenElsewhereWhileAnyFileHasItOpen) {
+TEST(TestEnvTest, AnOpenFileSeesEveryOtherThatHasItOpen) {
   testing::TestEnv env;
   env.WriteFile("C:\\f", "x");
-  EXPECT_FALSE(env.FileOpenElsewhere("C:\\f"));
+  auto claim = env.ClaimFile("C:\\f");
+  ASSERT_NE(claim, nullptr);
+  EXPECT_FALSE(claim->OpenElsewhere());
   {
     auto writer = env.OpenForAppend("C:\\f");
-    EXPECT_TRUE(env.FileOpenElsewhere("C:\\f"));
+    EXPECT_TRUE(claim->OpenElsewhere());
     writer->Close();
   }
-  EXPECT_FALSE(env.FileOpenElsewhere("C:\\f"));
-  EXPECT_FALSE(env.FileOpenElsewhere("C:\\missing"));
+  EXPECT_FALSE(claim->OpenElsewhere());
+  EXPECT_EQ(env.ClaimFile("C:\\f"), nullptr);
+  claim->Close();
+  EXPECT_NE(env.ClaimFile("C:\\f"), nullptr);
 }
 
 }  // namespace

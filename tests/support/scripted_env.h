@@ -19,7 +19,8 @@ class ScriptedEnv : public EnvWrapper {
   using ClockHook = std::function<void()>;
   using FindHook = std::function<void(const std::string& pattern, bool found)>;
   using SizeHook = std::function<void(const std::string& path)>;
-  // `how` is "input", "append", "output" or "binary".
+  // `how` is "input", "append", "output", "binary" or "claim"; a move that
+  // holds the file opens it as "binary".
   using OpenHook = std::function<void(const std::string& path, const std::string& how)>;
 
   explicit ScriptedEnv(Env& target) : EnvWrapper(&target) {}
@@ -49,6 +50,20 @@ class ScriptedEnv : public EnvWrapper {
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override {
     if (open_hook_) open_hook_(path, "append");
     return EnvWrapper::OpenForAppend(path);
+  }
+  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
+                                                const std::string& model) override {
+    if (open_hook_) open_hook_(path, "append");
+    return EnvWrapper::OpenForAppendLike(path, model);
+  }
+  std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
+    if (open_hook_) open_hook_(path, "claim");
+    return EnvWrapper::ClaimFile(path);
+  }
+  std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
+                                     const std::string& to) override {
+    if (open_hook_) open_hook_(from, "binary");
+    return EnvWrapper::MoveHeld(from, to);
   }
   std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) override {
     if (open_hook_) open_hook_(path, "output");

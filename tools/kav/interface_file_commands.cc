@@ -53,6 +53,10 @@ void AddInterfaceFileCommands(std::vector<Command>& commands) {
        {name},
        Does([](Services& s, const Arguments& a) { Files(s).DeleteTopEntry(a[0]); }),
        "removes the top entry"},
+      {"TakeTopEntry",
+       {name},
+       [](Services& s, const Arguments& a) { return Text(Files(s).TakeTopEntry(a[0])); },
+       "removes the top entry and gives the lines it removed"},
       {"FreeSwapName",
        {path},
        [](Services& s, const Arguments& a) { return Text(Files(s).FreeSwapName(a[0])); },
@@ -88,9 +92,9 @@ void AddInterfaceFileCommands(std::vector<Command>& commands) {
       {"queue take",
        {name},
        [](Services& s, const Arguments& a) {
-         const std::string entry = Files(s).ReadTopEntry(a[0]);
-         Files(s).DeleteTopEntry(a[0]);
-         return Text(CleanEntryText(entry));
+         // One step: what is removed is what was read, also when another
+         // program takes or writes meanwhile.
+         return Text(CleanEntryText(Files(s).TakeTopEntry(a[0])));
        },
        "the top entry, cleaned, and removes it"},
       {"queue list",

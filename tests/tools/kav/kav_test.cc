@@ -470,6 +470,7 @@ TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
        {Effect::kHolds, queue, "\r\nthird\r\n"}},
       {"ReadTopEntry NAME", {"jobs"}, "first\\r\\n\n"},
       {"DeleteTopEntry NAME", {"jobs"}, "", {Effect::kIs, queue, kSecondEntry}},
+      {"TakeTopEntry NAME", {"jobs"}, "first\\r\\n\n", {Effect::kIs, queue, kSecondEntry}},
       {"FreeSwapName PATH", {"C:\\Prog\\jobs"}, "*\\ZOP.jobs.*.TMP\n"},
       {"CleanEntryText TEXT", {"\\r\\n  x \\r\\n"}, "x\n"},
       {"MakeSourceRecord SOURCE BODY", {"src", "body"}, "SET SOURCE = src\\r\\nbody\n"},
@@ -479,7 +480,7 @@ TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
        "",
        {Effect::kHolds, queue, "\r\nfirst message\r\n"}},
       {"queue read NAME", {"jobs"}, "first\n"},
-      {"queue take NAME", {"jobs"}, "first\n"},
+      {"queue take NAME", {"jobs"}, "first\n", {Effect::kIs, queue, kSecondEntry}},
       {"queue list NAME", {"jobs"}, "first\nsecond\n"},
       // STATUS.
       {"StartStatusLog ROTATE",
