@@ -140,7 +140,9 @@ class Env {
   virtual double Random() = 0;
 
   // Starts a program from a Windows command line without a shell and without
-  // waiting. `show` is the Windows show-window code.
+  // waiting. `show` is the Windows show-window code. The program gets none of
+  // this program's files or handles: its standard input, output and error are
+  // the null device, so it holds no pipe or terminal of ours open.
   virtual void StartProgram(const std::string& command_line, int show) = 0;
 
   // --- Window system: callbacks the window fills in ---

@@ -1,7 +1,9 @@
 // Starting another program: a Windows command line split into arguments, the
 // program file found through the drive map, started directly (no shell) and
-// not waited for.
+// not waited for. The program gets none of our descriptors: its standard
+// streams are /dev/null.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,54 @@ std::string ProgramFile(const std::string& host) {
     if (ext == ".EXE" && IsFile(bare)) return bare;
   }
   return {};
+}
+
+// Marks every descriptor from `first` up close-on-exec. Runs between fork and
+// exec: system calls only.
+void CloseOnExecFrom(int first) {
+  if (::close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // A kernel without close_range's flag: every number up to the limit.
+  struct rlimit limit;
+  rlim_t last = 65536;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    last = limit.rlim_cur;
+  }
+  for (rlim_t fd = static_cast<rlim_t>(first); fd < last; ++fd) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  }
+}
+
+// In the started program's process: puts /dev/null on the standard streams,
+// lets no other descriptor through the exec, and runs the program. A failure
+// is written to `report` (close-on-exec) as its errno value. Runs between
+// fork and exec: system calls only.
+[[noreturn]] void ExecWithoutOurDescriptors(const char* program, char* const argv[],
+                                            int report) {
+  int err = 0;
+  // The report pipe may sit on a standard stream's number when ours were
+  // closed; it moves out of the way before /dev/null takes them.
+  if (report <= STDERR_FILENO) {
+    const int moved = ::fcntl(report, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved < 0) {
+      err = errno;
+    } else {
+      report = moved;
+    }
+  }
+  // Without O_CLOEXEC: the copies dup2 makes lose the flag anyway, and the
+  // descriptor itself is one of the standard streams when those were closed.
+  int null = -1;
+  if (err == 0 && (null = ::open("/dev/null", O_RDWR)) < 0) err = errno;
+  for (int fd = STDIN_FILENO; err == 0 && fd <= STDERR_FILENO; ++fd) {
+    if (fd != null && ::dup2(null, fd) < 0) err = errno;
+  }
+  if (err == 0) {
+    CloseOnExecFrom(STDERR_FILENO + 1);
+    ::execv(program, argv);
+    err = errno;
+  }
+  (void)!::write(report, &err, sizeof err);
+  ::_exit(127);
 }
 
 }  // namespace
@@ -73,12 +123,7 @@ void HostEnv::StartProgram(const std::string& command_line, int /*show*/) {
   if (child == 0) {
     ::close(report[0]);
     ::setsid();
-    if (::fork() == 0) {
-      ::execv(program.c_str(), argv.data());
-      const int err = errno;
-      (void)!::write(report[1], &err, sizeof err);
-      ::_exit(127);
-    }
+    if (::fork() == 0) ExecWithoutOurDescriptors(program.c_str(), argv.data(), report[1]);
     ::_exit(0);
   }
   ::close(report[1]);

@@ -66,6 +66,20 @@ Error FailureOn(const std::string& path, const std::string& host) {
   return win32::ErrorFromCode(code, path);
 }
 
+// Closes a handle when it goes out of scope.
+struct HandleCloser {
+  HANDLE handle;
+  ~HandleCloser() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+};
+
+// Frees what InitializeProcThreadAttributeList set up.
+struct AttributeListCloser {
+  LPPROC_THREAD_ATTRIBUTE_LIST list;
+  ~AttributeListCloser() { ::DeleteProcThreadAttributeList(list); }
+};
+
 class HostEnv : public Env, private FileOwner {
  public:
   HostEnv(DriveMap drives, std::string program_host_dir, std::string program_name)
@@ -392,13 +406,44 @@ void HostEnv::StartProgram(const std::string& command_line, int show) {
   // stays as written.
   const std::string line = "\"" + HostPath(split->program) + "\"" + split->rest;
   std::wstring wide = Widen(line);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = static_cast<WORD>(show);
+
+  // The program gets none of our handles: its standard handles are NUL, and
+  // the handle list lets that one handle through and no other, also none
+  // that another thread makes inheritable meanwhile. A standard handle must
+  // be inheritable to reach the program at all.
+  SECURITY_ATTRIBUTES inheritable{};
+  inheritable.nLength = sizeof inheritable;
+  inheritable.bInheritHandle = TRUE;
+  const HandleCloser null{::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                        OPEN_EXISTING, 0, nullptr)};
+  if (null.handle == INVALID_HANDLE_VALUE) throw LastError("NUL");
+  HANDLE passed = null.handle;
+  SIZE_T list_size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<char> list_bytes(list_size);
+  const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_bytes.data());
+  if (!::InitializeProcThreadAttributeList(list, 1, 0, &list_size)) {
+    throw LastError(split->program);
+  }
+  const AttributeListCloser list_closer{list};
+  if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &passed,
+                                   sizeof passed, nullptr, nullptr)) {
+    throw LastError(split->program);
+  }
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.StartupInfo.wShowWindow = static_cast<WORD>(show);
+  startup.StartupInfo.hStdInput = passed;
+  startup.StartupInfo.hStdOutput = passed;
+  startup.StartupInfo.hStdError = passed;
+  startup.lpAttributeList = list;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE,
+                        EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &started)) {
     const DWORD code = ::GetLastError();
     // A program that is not there, in whichever folder, as on the other hosts.
     if (code == ERROR_PATH_NOT_FOUND) {

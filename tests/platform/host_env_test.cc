@@ -1,10 +1,14 @@
 #include "platform/host_env.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -288,6 +293,105 @@ TEST_F(HostEnvTest, AFileIsClaimedByOneOpenerAtATime) {
   EXPECT_EQ(KindThrownBy([&] { env_->MoveHeld("C:\\link", "C:\\x"); }),
             ErrorKind::kAccessDenied);
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link"));
+}
+
+// Puts `in` on this process's standard input and `out` on its standard
+// output and error until destroyed, as the program that started us may have.
+class StandardStreamsOn {
+ public:
+  StandardStreamsOn(int in, int out) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 0; fd < 3; ++fd) saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+  }
+  ~StandardStreamsOn() {
+    for (int fd = 0; fd < 3; ++fd) {
+      if (saved_[fd] < 0) {
+        ::close(fd);
+        continue;
+      }
+      ::dup2(saved_[fd], fd);
+      ::close(saved_[fd]);
+    }
+  }
+  StandardStreamsOn(const StandardStreamsOn&) = delete;
+  StandardStreamsOn& operator=(const StandardStreamsOn&) = delete;
+
+ private:
+  std::array<int, 3> saved_{};
+};
+
+// True when a read of the pipe end `fd` meets the end of the file within
+// `timeout`, that is, no process holds its write end open any longer.
+bool SeesEndOfFile(int fd, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+  }
+}
+
+bool WaitForFile(const std::filesystem::path& path) {
+  for (int i = 0; i < 300 && !std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::filesystem::exists(path);
+}
+
+TEST_F(HostEnvTest, AStartedProgramHoldsNoneOfOurDescriptors) {
+  // The program writes what its standard streams are, then stays until the
+  // test lets it go: a pipe it held would stay open that long.
+  const std::filesystem::path script = dir_ / "streams";
+  const std::filesystem::path report = dir_ / "streams.txt";
+  const std::filesystem::path release = dir_ / "release";
+  {
+    std::ofstream file(script);
+    file << "#!/bin/sh\n"
+         << "report='" << report.string() << "'\n"
+         << "release='" << release.string() << "'\n"
+         << "in=$(readlink /proc/$$/fd/0)\n"
+            "out=$(readlink /proc/$$/fd/1)\n"
+            "err=$(readlink /proc/$$/fd/2)\n"
+            "printf '%s\\n' \"$in\" \"$out\" \"$err\" > \"$report.part\"\n"
+            "mv \"$report.part\" \"$report\"\n"
+            "i=0\n"
+            "while [ ! -e \"$release\" ] && [ $i -lt 200 ]; do\n"
+            "  sleep 0.05\n"
+            "  i=$((i + 1))\n"
+            "done\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  // Without close-on-exec, as descriptors that our own parent gave us are.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int read_end = pipe_ends[0];
+  const int write_end = pipe_ends[1];
+  {
+    const StandardStreamsOn streams(read_end, write_end);
+    env_->StartProgram("C:\\streams.EXE", 1);
+  }
+  ::close(write_end);
+  EXPECT_TRUE(SeesEndOfFile(read_end, std::chrono::seconds(3)))
+      << "the started program holds the pipe open";
+  ::close(read_end);
+
+  const bool reported = WaitForFile(report);
+  std::ofstream(release) << "go";
+  ASSERT_TRUE(reported);
+  std::ifstream in(report);
+  std::vector<std::string> streams;
+  for (std::string line; std::getline(in, line);) streams.push_back(line);
+  EXPECT_EQ(streams, (std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"}));
 }
 
 }  // namespace
