@@ -200,7 +200,7 @@ int Databank::MergeSwapInto(const std::string& path, const std::string& swap) {
   // it whole; the swap's line of that key then comes back.
   bool open_line = EndsInOpenLine(bank);
   if (open_line) {
-    const size_t start = bank.rfind('\n') + 1;  // 0 when there is one line
+    const size_t start = LastLineStart(bank);
     const std::string_view last = std::string_view(bank).substr(start);
     bool whole = false;
     ForEachLine(old, [&](std::string_view line) { whole = whole || line == last; });

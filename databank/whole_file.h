@@ -12,25 +12,31 @@
 namespace kav {
 
 // Calls `each(line)` for every line of `text` as a LineReader gives them: a
-// line ends at CR LF or at a lone LF, the last may lack its end, a lone CR
-// stays in the line.
+// line ends at CR LF, at a lone LF or at a lone CR, the last may lack its end.
 template <typename Each>
 void ForEachLine(std::string_view text, Each&& each) {
   while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    if (lf == std::string_view::npos) {
+    const size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
       each(text);
       return;
     }
-    const size_t end = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
     each(text.substr(0, end));
-    text.remove_prefix(lf + 1);
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
 }
 
 // True when `text` holds a last line without its line end.
 inline bool EndsInOpenLine(std::string_view text) {
-  return !text.empty() && text.back() != '\n';
+  return !text.empty() && text.back() != '\n' && text.back() != '\r';
+}
+
+// Where the last line of `text` starts: behind the last line end, 0 when
+// there is none.
+inline size_t LastLineStart(std::string_view text) {
+  const size_t end = text.find_last_of("\r\n");
+  return end == std::string_view::npos ? 0 : end + 1;
 }
 
 // Everything `file` holds, read from its start.

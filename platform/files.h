@@ -34,8 +34,8 @@ class OpenFile {
   virtual const std::string& path() const = 0;
 };
 
-// Reads text lines. A line ends at CR LF or at a lone LF; the last line may
-// lack its ending. A lone CR stays part of the line.
+// Reads text lines. A line ends at CR LF, at a lone LF or at a lone CR ("\r\r\n"
+// is a line and an empty line); the last line may lack its ending.
 class LineReader : public OpenFile {
  public:
   virtual bool AtEnd() = 0;

@@ -49,26 +49,29 @@ std::string HostLineReader::ReadLine() {
     throw Error(ErrorKind::kIoError, path() + ": input past end of file");
   }
   line_start_ = Position();
-  size_t scanned = next_;
+  // Counted from next_, which Fill() moves.
+  size_t scanned = 0;
   for (;;) {
-    auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(scanned);
-    auto lf = std::find(begin, buffer_.end(), '\n');
-    if (lf != buffer_.end()) {
-      size_t end = static_cast<size_t>(lf - buffer_.begin());
-      size_t text_end = (end > next_ && buffer_[end - 1] == '\r') ? end - 1 : end;
-      std::string line(buffer_.data() + next_, text_end - next_);
-      next_ = end + 1;
-      return line;
+    const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(next_ + scanned);
+    const auto mark =
+        std::find_if(from, buffer_.end(), [](char c) { return c == '\r' || c == '\n'; });
+    const size_t length = static_cast<size_t>(mark - buffer_.begin()) - next_;
+    if (mark == buffer_.end()) {
+      scanned = length;
+      if (!Fill()) return TakeLine(length, 0);
+      continue;
     }
-    scanned = buffer_.size();
-    const size_t before = next_;
-    if (!Fill()) {
-      std::string line(buffer_.data() + next_, buffer_.size() - next_);
-      next_ = buffer_.size();
-      return line;
-    }
-    scanned -= before;  // Fill() moved the unread tail to the front
+    if (*mark == '\n') return TakeLine(length, 1);
+    // A CR ends the line; a LF right behind it belongs to the same end.
+    if (next_ + length + 1 == buffer_.size() && !Fill()) return TakeLine(length, 1);
+    return TakeLine(length, buffer_[next_ + length + 1] == '\n' ? 2 : 1);
   }
+}
+
+std::string HostLineReader::TakeLine(size_t length, size_t ending) {
+  std::string line(buffer_.data() + next_, length);
+  next_ += length + ending;
+  return line;
 }
 
 HostTextWriter::~HostTextWriter() {

@@ -95,6 +95,9 @@ class HostLineReader : public HostFile<LineReader> {
 
  private:
   bool Fill();
+  // The next `length` bytes as a line, and the `ending` bytes of its line end
+  // passed over.
+  std::string TakeLine(size_t length, size_t ending);
 
   std::vector<char> buffer_;
   size_t next_ = 0;

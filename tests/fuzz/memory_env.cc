@@ -58,15 +58,16 @@ class MemoryLineReader : public MemoryFile<LineReader> {
     if (AtEnd()) throw Error(ErrorKind::kIoError, path_ + ": input past end of file");
     const std::string& bytes = file_->bytes;
     line_start_ = static_cast<int64_t>(next_);
-    const size_t lf = bytes.find('\n', next_);
-    if (lf == std::string::npos) {
+    const size_t end = bytes.find_first_of("\r\n", next_);
+    if (end == std::string::npos) {
       std::string line = bytes.substr(next_);
       next_ = bytes.size();
       return line;
     }
-    const size_t end = lf > next_ && bytes[lf - 1] == '\r' ? lf - 1 : lf;
     std::string line = bytes.substr(next_, end - next_);
-    next_ = lf + 1;
+    const bool crlf =
+        bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+    next_ = end + (crlf ? 2 : 1);
     return line;
   }
   int64_t LineStart() const override { return line_start_; }

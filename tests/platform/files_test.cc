@@ -23,11 +23,18 @@ TEST(LineReaderTest, LinesAndWhereTheyStart) {
       {"a=1\r\nb=2\r\n", {"a=1", "b=2"}, {0, 5}},
       {"a=1\nb=2", {"a=1", "b=2"}, {0, 4}},
       {"a\r\n\r\nb", {"a", "", "b"}, {0, 3, 5}},
-      {"x\ry\r\n", {"x\ry"}, {0}},
       {"", {}, {}},
       {"\r\n", {""}, {0}},
       {"last", {"last"}, {0}},
-      {"a\r", {"a\r"}, {0}},
+      // A lone CR ends a line as a lone LF does.
+      {"x\ry\r\n", {"x", "y"}, {0, 2}},
+      {"a\r", {"a"}, {0}},
+      {"a=1\rb=2\rc=3\r", {"a=1", "b=2", "c=3"}, {0, 4, 8}},
+      {"\r", {""}, {0}},
+      {"a\r\r\n", {"a", ""}, {0, 2}},
+      {"a\r\rb", {"a", "", "b"}, {0, 2, 3}},
+      {"a\n\rb", {"a", "", "b"}, {0, 2, 3}},
+      {"a\n\r\nb", {"a", "", "b"}, {0, 2, 4}},
   };
   TestEnv env;
   for (const auto& c : cases) {
@@ -43,6 +50,42 @@ TEST(LineReaderTest, LinesAndWhereTheyStart) {
     EXPECT_EQ(starts, c.starts) << c.bytes;
     EXPECT_EQ(reader->Position(), static_cast<int64_t>(std::string(c.bytes).size()));
     EXPECT_EQ(KindOf([&] { reader->ReadLine(); }), ErrorKind::kIoError);
+  }
+}
+
+TEST(LineReaderTest, ALineEndAcrossTheReadersReads) {
+  // The reader reads the file in pieces: a CR that is the last byte of one
+  // piece and the LF that starts the next are one line end. The first line's
+  // length is varied around the size of a piece, so that the CR falls on the
+  // last byte of one for some of them.
+  const struct {
+    const char* tail;  // behind the first line's text
+    std::vector<std::string> lines_after;
+  } cases[] = {
+      {"\r\nb", {"b"}},        // CR LF parted between two reads
+      {"\rb", {"b"}},          // a lone CR, the next byte in the next read
+      {"\r", {}},              // a lone CR, the last byte of the file
+      {"\r\r\nb", {"", "b"}},  // a lone CR, then CR LF
+      {"\n\rb", {"", "b"}},    // LF, then a lone CR
+  };
+  TestEnv env;
+  for (size_t length : {65534u, 65535u, 65536u, 131071u}) {
+    const std::string first(length, 'x');
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, then " +
+                   ::testing::PrintToString(c.tail));
+      const std::string bytes = first + c.tail;
+      env.WriteFile("C:\\big.txt", bytes);
+      auto reader = env.OpenForInput("C:\\big.txt");
+      // Compared by its parts: a failure prints no line of 64 KiB.
+      const std::string line = reader->ReadLine();
+      EXPECT_EQ(line.size(), length);
+      EXPECT_EQ(line.find_first_not_of('x'), std::string::npos);
+      std::vector<std::string> lines;
+      while (!reader->AtEnd()) lines.push_back(reader->ReadLine());
+      EXPECT_EQ(lines, c.lines_after);
+      EXPECT_EQ(reader->Position(), static_cast<int64_t>(bytes.size()));
+    }
   }
 }
 

@@ -212,12 +212,14 @@ TEST_F(KavTool, LogIsRotated) {
 
 TEST_F(KavTool, OperationsByTheirOwnNames) {
   // The caches take part in a batch: after ClearCaches the query reads the
-  // file again; a lone CR in a value comes back written as \r.
+  // file again; a lone CR ends a databank line, and one in an answer comes
+  // back written as \r.
   Write("c/Data/n.db", "k=a\rb\r\n");
   const ToolRun run = Tool({"-"},
                            "Set\tC:\\Data\\n.db\tz\tone\\ntwo\n"
                            "Query\tC:\\Data\\n.db\tZ\n"
                            "Query\tC:\\Data\\n.db\tk\n"
+                           "CleanEntryText\t a\\rb \n"
                            "RemoveEntry\tC:\\Data\\n.db\tz\n"
                            "ClearCaches\n"
                            "ForgetDatabank\tC:\\Data\\n.db\n"
@@ -228,11 +230,13 @@ TEST_F(KavTool, OperationsByTheirOwnNames) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out,
             "one\\ntwo\n"
+            "a\n"
             "a\\rb\n"
             "C:\\Prog\\n.db\n"
             "error: usage: not a truth value (True or False): maybe\n");
-  // Values are taken as written; a message's \r\n is a line end.
-  EXPECT_EQ(Read("c/Data/n.db"), "k=a\rb\r\n");
+  // Values are taken as written; a message's \r\n is a line end. The
+  // removal's rewrite ends each line it keeps with CR LF.
+  EXPECT_EQ(Read("c/Data/n.db"), "k=a\r\nb\r\n");
   const std::string log = Read("c/Prog/Database_IO.log");
   EXPECT_NE(log.find("| first\r\nsecond\tTAB\r\n"), std::string::npos) << log;
 }
