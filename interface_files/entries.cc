@@ -161,9 +161,9 @@ std::optional<size_t> CopyEnd(std::string_view source, std::string_view queue,
   const size_t line = crlf == std::string_view::npos ? 0 : crlf + 2;
   const size_t line_end = rest.find("\r\n", line);
   const std::string_view piece = rest.substr(line, line_end - line);
-  const std::string_view whole = source.substr(line, source.find("\r\n", line) - line);
   if (piece.empty() && line_end == std::string_view::npos) return start + line;
-  if (!piece.empty() && whole.starts_with(piece)) {
+  // The whole piece agrees with `source`, and what follows it does not.
+  if (!piece.empty() && line + piece.size() <= same) {
     return start + (line_end == std::string_view::npos ? rest.size() : line_end + 2);
   }
   if (IsSeparator(piece)) return start + line;

@@ -80,16 +80,18 @@ struct Scenario {
       check;
 };
 
-void CheckWrite(const Stage& stage, bool, bool cut_write, const std::string& trace) {
-  // The entries before stay as they were; the new one is there whole, not at
-  // all, or (from a write cut halfway) in part.
+void CheckWrite(const Stage& stage, bool persistent, bool cut_write,
+                const std::string& trace) {
+  // The entries before stay as they were; the new one is there whole or not
+  // at all. A write cut halfway is cut back, unless the file cannot be
+  // written at all any more: then a part may stay.
   const std::string before = kEntries[0] + kEntries[1] + kEntries[2];
   const std::string written = std::string(kBanner) + "\r\nnew\r\n";
   const std::string now = stage.env.ReadFile(kQueue);
   ASSERT_TRUE(now.starts_with(before)) << trace;
   const std::string added = now.substr(before.size());
   EXPECT_TRUE(added.empty() || added == written ||
-              (cut_write && written.starts_with(added)))
+              (cut_write && persistent && written.starts_with(added)))
       << trace << ": " << added;
   EXPECT_TRUE(stage.InSwaps().empty()) << trace;
 }
