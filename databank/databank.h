@@ -80,7 +80,10 @@ class Databank {
 
   // The trimmed value of `key` in the databank `name`; "" when the databank is
   // missing or empty, or the key is absent or empty. An entry found with an
-  // empty value is removed from the file.
+  // empty value is removed from the file. A databank found missing, empty or
+  // without the key while its swap file lies beside it is waited for as a
+  // rewrite waits (a swap that stays too long is taken back) and read again:
+  // no answer comes from a databank that a rewrite has moved aside.
   std::string Query(const std::string& name, const std::string& key);
   // Writes `value` for `key`: nothing when already recorded, an appended line
   // for a new key, the value written in place when it fits, else a rewrite
@@ -157,7 +160,9 @@ class Databank {
   // databank's path when the databank is missing; else every line of it whose
   // key the databank lacks is added to the databank, and it is deleted. The
   // swap of a missing databank is looked for under the databank's own name.
-  // kInvalidArgument for a name without a folder part.
+  // Only a plain file of this user or of the databank's owner is taken for a
+  // swap: anything else under the swap's name fails with kAccessDenied and is
+  // left alone. kInvalidArgument for a name without a folder part.
   std::string AllocateSwap(const std::string& name);
 
   // --- Set-up ---
@@ -194,9 +199,10 @@ class Databank {
                                                const std::string& key,
                                                const std::string& value);
   // Reads the databank at `path`, moves it to `swap`, writes the lines that
-  // `keep` takes and then `appended` (unless "") in one write, gives the new
-  // file the old one's permissions and deletes the swap. nullopt as for
+  // `keep` takes and then `appended` (unless "") in one write into a new file
+  // made with the old one's permissions, and deletes the swap. nullopt as for
   // StandardMethod. A failure after the move puts the swap's lines back.
+  // kAccessDenied for a databank that is a link.
   std::optional<RewriteNumbers> RewriteThroughSwap(
       const std::string& path, const std::string& swap,
       const std::function<bool(std::string_view)>& keep,
@@ -212,10 +218,21 @@ class Databank {
   // exists (a rewrite in progress, or one that died, holds the databank
   // there) and returns true; false when there is none.
   bool WaitOnHeldSwap(const std::string& name, const std::string& path);
+  // One look of Query; nullopt when it waited on a swap file that held the
+  // databank (only `may_wait`) and must look again.
+  std::optional<std::string> QueryOnce(const std::string& name, const std::string& path,
+                                       const std::string& key, bool may_wait);
+  // Waits, while the databank at `path` is missing or empty, on a swap file
+  // that holds it (a rewrite at work, or one that died).
+  void AwaitHeldDatabank(const std::string& name, const std::string& path);
   // True when the first line of `key` in the file holds `value`.
   bool Answers(const std::string& path, const std::string& key, const std::string& value);
   // Waits while a file lies at `swap`; settles one that stays too long.
+  // kAccessDenied, leaving it alone, for anything else than a plain file.
   void WaitWhileSwapExists(const std::string& name, const std::string& swap);
+  // Throws kAccessDenied (and logs) unless what lies at `swap` is nothing or
+  // a plain file of this user or of the owner of the databank at `path`.
+  void RefuseUntrustedSwap(const std::string& path, const std::string& swap);
   // Puts the swap file's lines back after a failed rewrite that wrote (or
   // tried to write) `written`: the whole file when the new one holds nothing
   // else, else as MergeSwapInto does.

@@ -7,6 +7,7 @@ namespace kav {
 
 DatabankEntry Databank::QueryByLineNumber(const std::string& name, int32_t line) {
   const std::string path = ResolveDatabankPath(name);
+  AwaitHeldDatabank(name, path);
   if (path.empty() || path.back() == '\\' || !env_.FileExists(path) ||
       env_.FileSize(path) == 0) {
     return DatabankEntry{};
@@ -47,6 +48,7 @@ DatabankEntry Databank::QueryByLineNumber(const std::string& name, int32_t line)
 
 int32_t Databank::CountLines(const std::string& name) {
   const std::string path = ResolveDatabankPath(name);
+  AwaitHeldDatabank(name, path);
   if (env_.FileSize(path) == 0) return 0;
   const std::string stamp = FileStamp(path);
   if (const LineCountSlot* hit = caches_.line_count.Find([&](const LineCountSlot& slot) {
@@ -92,13 +94,19 @@ std::string Databank::LastKeyWhere(
 
 std::string Databank::FindEntry(const std::string& name, const std::string& text) {
   const std::string wanted = Trim(text);
+  const std::string path = ResolveDatabankPath(name);
   int number = 0;
-  const std::string answer = LastKeyWhere(
-      ResolveDatabankPath(name), number,
-      [&wanted](std::string_view, std::string_view value) {
-        // An empty text is found in every value that holds a character.
-        return wanted.empty() ? !value.empty() : ContainsNoCase(value, wanted);
-      });
+  std::string answer;
+  for (int attempt = 1;; ++attempt) {
+    answer = LastKeyWhere(path, number, [&wanted](std::string_view, std::string_view value) {
+      // An empty text is found in every value that holds a character.
+      return wanted.empty() ? !value.empty() : ContainsNoCase(value, wanted);
+    });
+    // Not found in a databank that a rewrite holds in its swap: look again.
+    if (!answer.empty() || attempt == kMaxWriteAttempts || !WaitOnHeldSwap(name, path)) {
+      break;
+    }
+  }
   Log("Database " + name + " serial " + std::to_string(number) + " FindEntry [" + text +
       "] ==>> [" + answer + "]");
   return answer;

@@ -1,4 +1,6 @@
 // Query: the write cache, the read cache, then the file.
+#include <optional>
+
 #include "databank/databank.h"
 #include "platform/text.h"
 
@@ -6,10 +8,25 @@ namespace kav {
 
 std::string Databank::Query(const std::string& name, const std::string& key) {
   if (name.empty() || key.empty()) return "";
+  const std::string path = ResolveDatabankPath(name);
+  for (int attempt = 1;; ++attempt) {
+    std::optional<std::string> value =
+        QueryOnce(name, path, key, attempt < kMaxWriteAttempts);
+    if (value) return *value;
+  }
+}
+
+std::optional<std::string> Databank::QueryOnce(const std::string& name,
+                                               const std::string& path,
+                                               const std::string& key, bool may_wait) {
   const std::string n = Trim(name);
   const std::string k = Trim(key);
-  const std::string path = ResolveDatabankPath(name);
+  // A miss is looked at again once a swap file that holds the databank is
+  // gone: a rewrite moves the databank aside for a moment, and one that died
+  // left it there.
+  const auto held_in_swap = [&] { return may_wait && WaitOnHeldSwap(name, path); };
   if (path.empty() || !env_.FileExists(path)) {
+    if (held_in_swap()) return std::nullopt;
     Log("Database " + n + " serial " + " Query [" + k + "] ==>> DATABANK NOT FOUND!!");
     return "";
   }
@@ -26,7 +43,10 @@ std::string Databank::Query(const std::string& name, const std::string& key) {
     Log("Database " + n + " Query [" + k + "] ==>> DeCached from read cache [" + v + "]");
     return v;
   }
-  if (env_.FileSize(path) == 0) return "";
+  if (env_.FileSize(path) == 0) {
+    if (held_in_swap()) return std::nullopt;
+    return "";
+  }
 
   int file_number = 0;
   bool found = false;
@@ -45,6 +65,7 @@ std::string Databank::Query(const std::string& name, const std::string& key) {
     }
     in->Close();
   }
+  if (!found && held_in_swap()) return std::nullopt;
   if (found && value.empty()) RemoveEntry(name, key);
 
   caches_.read.Fill(PathSlot{Trim(ResolveDatabankPath(name)),
@@ -54,9 +75,18 @@ std::string Databank::Query(const std::string& name, const std::string& key) {
   return value;
 }
 
+void Databank::AwaitHeldDatabank(const std::string& name, const std::string& path) {
+  if (path.empty() || path.back() == '\\') return;
+  for (int attempt = 1; attempt < kMaxWriteAttempts; ++attempt) {
+    if (env_.FileExists(path) && env_.FileSize(path) > 0) return;
+    if (!WaitOnHeldSwap(name, path)) return;
+  }
+}
+
 std::vector<DatabankEntry> Databank::ReadEntries(const std::string& name) {
   std::vector<DatabankEntry> entries;
   const std::string path = ResolveDatabankPath(name);
+  AwaitHeldDatabank(name, path);
   if (path.empty() || !env_.FileExists(path)) return entries;
   auto in = env_.OpenForInput(path);
   while (!in->AtEnd()) {

@@ -159,9 +159,10 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
     return rewrite();
   }
 
+  // A databank held in its swap (moved aside by a rewrite, or left there by
+  // one that died) comes back before anything is appended or written in.
+  if (WaitOnHeldSwap(name, path)) return false;
   const bool exists = env_.FileExists(path);
-  // A missing databank may be held in its swap: it comes back first.
-  if (!exists && WaitOnHeldSwap(name, path)) return false;
   Scan scan;
   if (exists) {
     std::string stamp;
@@ -183,9 +184,6 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
   if (!scan.match) {
     // A file that grew or went since we read it may hold the key now.
     if (exists && SizeNow(env_, path) != scan.bytes_read) return false;
-    // A last line without its end may be the piece a dying rewrite left:
-    // its swap is taken in before a line is added behind the piece.
-    if (scan.open_last_line && WaitOnHeldSwap(name, path)) return false;
     report.method += "Appending. ";
     const std::string line =
         (scan.open_last_line ? "\r\n" : "") + key + "=" + value + "\r\n";

@@ -112,12 +112,28 @@ bool Databank::WaitOnHeldSwap(const std::string& name, const std::string& path) 
   std::string held;
   try {
     held = SwapPath(name, LastPart(path));
-    if (!env_.FileExists(held)) return false;
+    if (env_.LookAtName(held).kind == NameKind::kNothing) return false;
   } catch (const Error&) {
     return false;  // a databank that cannot have a swap file
   }
   WaitWhileSwapExists(name, held);
   return true;
+}
+
+void Databank::RefuseUntrustedSwap(const std::string& path, const std::string& swap) {
+  // The temporary folder is shared by every user of the machine: what lies
+  // under a swap's name is taken for a swap only when it is a plain file of
+  // this user, or of the databank's owner. Anything else is not merged, not
+  // followed and not deleted.
+  const NameFacts facts = env_.LookAtName(swap);
+  if (facts.kind == NameKind::kNothing) return;
+  if (facts.kind == NameKind::kPlainFile) {
+    if (facts.ours) return;
+    const NameFacts databank = env_.LookAtName(path);
+    if (databank.kind != NameKind::kNothing && databank.owner == facts.owner) return;
+  }
+  LogDatabankIO("!!! Swap conflict [" + swap + "] not a plain file of ours: left alone");
+  throw Error(ErrorKind::kAccessDenied, swap + ": not a swap file of ours");
 }
 
 Databank::SwapAllocation Databank::AllocateSwapFor(const std::string& name) {
@@ -142,7 +158,11 @@ void Databank::WaitWhileSwapExists(const std::string& name, const std::string& s
   bool conflict = false;
   float start = 0;
   float last_report = 0;  // the first conflict is reported at once
-  while (env_.FileExists(swap)) {
+  for (;;) {
+    const NameKind kind = env_.LookAtName(swap).kind;
+    if (kind == NameKind::kNothing) break;
+    // No rewrite makes a link, a folder or a device: nothing to wait for.
+    if (kind != NameKind::kPlainFile) RefuseUntrustedSwap(ResolveDatabankPath(name), swap);
     const float now = env_.SecondsSinceMidnight();
     if (!conflict) {
       conflict = true;
@@ -168,6 +188,7 @@ void Databank::WaitWhileSwapExists(const std::string& name, const std::string& s
 std::string Databank::SettleStaleSwap(const std::string& name, const std::string& swap) {
   const std::string head = "!!! Swap conflict [" + swap + "] ";
   const std::string path = ResolveDatabankPath(name);
+  RefuseUntrustedSwap(path, swap);
   if (!env_.FileExists(path)) {
     try {
       env_.RenameFile(swap, path);
@@ -275,6 +296,12 @@ std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
   // away from its name only while the new file is written.
   std::string before;
   try {
+    // Moving a link aside would leave the file it stands for behind, and the
+    // new databank would be a copy that the link's other users never see.
+    if (env_.LookAtName(path).kind == NameKind::kLink) {
+      throw Error(ErrorKind::kAccessDenied,
+                  path + ": the databank is a link; it is never rewritten");
+    }
     before = ReadWholeFile(env_, path);
     if (env_.FileReadOnly(path)) {
       throw Error(ErrorKind::kAccessDenied, path + ": the databank is read-only");
@@ -297,7 +324,8 @@ std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
 
   RewriteNumbers numbers;
   try {
-    auto out = env_.OpenForAppend(path);
+    // Open to whom the old databank was, from the moment it exists.
+    auto out = env_.OpenForAppendWith(path, env_.FilePermissions(swap));
     numbers.new_file = out->number();
     auto in = env_.OpenForBinary(swap, ByteAccess::kRead);
     numbers.swap_file = in->number();
@@ -308,7 +336,6 @@ std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
     // One write: a reader sees the new file empty or whole.
     if (!content.empty()) out->Write(content);
     out->Close();
-    env_.CopyFilePermissions(swap, path);
     env_.DeleteFile(swap);
   } catch (const Error&) {
     // Another program's time-out took the swap in meanwhile: the lines it

@@ -1,8 +1,10 @@
 // Queue files: entries appended at the end, taken from the top.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "databank/whole_file.h"
 #include "interface_files/interface_files.h"
@@ -30,6 +32,9 @@ constexpr const char* kBanner = "--- Entry by ZOP Default on ";
 // after them makes the queue go back as it was; one that is still open only
 // goes as the swap always did.
 constexpr int kTailRounds = 200;
+
+// How long an operation waits on a swap that another program holds.
+constexpr float kHeldSwapWait = 7.0f;
 
 bool IsSeparator(std::string_view line) { return line.starts_with("---"); }
 
@@ -191,30 +196,63 @@ std::pair<size_t, size_t> CopyIn(std::string_view source, std::string_view queue
   return best;
 }
 
-// Puts the entries of a swap that a dead taker left back in front of the
-// queue's own: the swap's content, whole, then the queue's entries less the
-// copy the taker made of the swap (or of all of it, when an earlier put-back
-// died).
+// The copy of `swap` that `queue` holds: of all of it (a put-back that died
+// wrote it whole) or of all but its top entry (a taker that died wrote that).
+std::pair<size_t, size_t> CopyOfSwapIn(std::string_view swap, std::string_view queue) {
+  const std::pair<size_t, size_t> taken = CopyIn(swap.substr(KeptStart(swap)), queue);
+  const std::pair<size_t, size_t> whole = CopyIn(swap, queue);
+  return whole.second - whole.first > taken.second - taken.first ? whole : taken;
+}
+
+// The swap's content, whole, then what `queue` holds beyond the copy of it.
+std::string SwapInFront(std::string swap, std::string_view queue) {
+  const std::pair<size_t, size_t> copy = CopyOfSwapIn(swap, queue);
+  if (!swap.empty() && !swap.ends_with("\r\n")) swap += "\r\n";
+  swap.append(queue.substr(0, copy.first));
+  swap.append(queue.substr(copy.second));
+  return swap;
+}
+
+// The swaps of one queue put together in the order they were made. A swap
+// made later, by a taker or a put-back that ran after the one that left the
+// earlier swap died, starts with a copy of the earlier one: the earlier one
+// holds no copy of it, or holds it further from its start.
+std::string Chain(std::vector<std::string> swaps) {
+  const size_t n = swaps.size();
+  std::vector<int> earlier(n, 0);  // how many of the others came before each
+  for (size_t a = 0; a < n; ++a) {
+    for (size_t b = 0; b < n; ++b) {
+      if (a == b) continue;
+      const auto a_in_b = CopyOfSwapIn(swaps[a], swaps[b]);
+      const auto b_in_a = CopyOfSwapIn(swaps[b], swaps[a]);
+      const bool b_copies_a = a_in_b.second > a_in_b.first;
+      const bool a_copies_b = b_in_a.second > b_in_a.first;
+      if (b_copies_a && (!a_copies_b || a_in_b.first < b_in_a.first)) ++earlier[b];
+    }
+  }
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t x, size_t y) { return earlier[x] < earlier[y]; });
+  std::string content = std::move(swaps[order[0]]);
+  for (size_t i = 1; i < n; ++i) content = SwapInFront(std::move(content), swaps[order[i]]);
+  return content;
+}
+
+// Puts the entries of the swaps that dead takers left back in front of the
+// queue's own, each once.
 class PutBack : public QueueFilter {
  public:
-  explicit PutBack(std::string swap) : swap_(std::move(swap)) {}
+  explicit PutBack(std::string swaps) : swaps_(std::move(swaps)) {}
   std::string Take(std::string_view bytes) override {
     if (done_) return std::string(bytes);
     done_ = true;
-    const std::string_view swap = swap_;
-    std::pair<size_t, size_t> copy = CopyIn(swap.substr(KeptStart(swap)), bytes);
-    const std::pair<size_t, size_t> full = CopyIn(swap, bytes);
-    if (full.second - full.first > copy.second - copy.first) copy = full;
-    std::string content = std::move(swap_);
-    if (!content.empty() && !content.ends_with("\r\n")) content += "\r\n";
-    content.append(bytes.substr(0, copy.first));
-    content.append(bytes.substr(copy.second));
-    return content;
+    return SwapInFront(std::move(swaps_), bytes);
   }
   std::string Finish() override { return ""; }
 
  private:
-  std::string swap_;
+  std::string swaps_;
   bool done_ = false;
 };
 
@@ -408,7 +446,7 @@ InterfaceFiles::Rewrite InterfaceFiles::RewriteQueue(const std::string& path,
   rewrite.swap_number = in->number();
   std::string written;  // everything handed to the new file
   try {
-    auto out = env_.OpenForAppendLike(path, rewrite.swap);
+    auto out = env_.OpenForAppendWith(path, env_.FilePermissions(rewrite.swap));
     rewrite.new_number = out->number();
     const auto copy = [&](const std::string& part) {
       if (part.empty()) return;
@@ -476,40 +514,27 @@ void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string&
 
 void InterfaceFiles::TakeBackLeftSwaps(const std::string& path) {
   const std::string file = LastPart(path);
+  // Every swap of the queue that nobody holds, taken back at once: a
+  // put-back that died leaves a swap of its own beside the one it took back.
+  std::vector<std::string> swaps;
+  std::vector<std::unique_ptr<ByteFile>> held;
+  std::vector<std::string> contents;
   for (const std::string& name : env_.FindNames(temp_dir_ + "\\ZOP." + file + ".*.TMP")) {
-    if (IsSwapNameOf(name, file)) TakeBackSwap(path, temp_dir_ + "\\" + name);
+    if (!IsSwapNameOf(name, file)) continue;
+    const std::string swap = temp_dir_ + "\\" + name;
+    std::unique_ptr<ByteFile> claimed = ClaimSwap(path, swap);
+    if (!claimed) continue;
+    contents.push_back(ReadFrom(*claimed, 0));
+    swaps.push_back(swap);
+    held.push_back(std::move(claimed));
   }
-}
-
-void InterfaceFiles::TakeBackSwap(const std::string& path, const std::string& swap) {
-  // Only a plain file of this user, or of the queue's owner, can be a swap
-  // of ours: the temporary folder is shared, and a name there may be a link
-  // or a file that another user put there.
-  const NameFacts facts = env_.LookAtName(swap);
-  if (facts.kind == NameKind::kNothing) return;  // its taker finished meanwhile
-  const NameFacts queue = env_.LookAtName(path);
-  const bool trusted =
-      facts.kind == NameKind::kPlainFile &&
-      (facts.ours || (queue.kind != NameKind::kNothing && facts.owner == queue.owner));
-  if (!trusted) {
-    Log("!!! Swap [" + swap + "] of " + path + " left alone: not a plain file of ours");
-    return;
-  }
-  std::unique_ptr<ByteFile> held;
-  try {
-    held = env_.ClaimFile(swap);
-  } catch (const Error& e) {
-    if (e.kind() == ErrorKind::kFileNotFound) return;  // its taker finished meanwhile
-    throw;
-  }
-  if (!held) return;  // a taker is at work on it, or another program takes it back
-  std::string bytes = ReadFrom(*held, 0);
+  if (swaps.empty()) return;
   std::string how;
   bool moved_back = false;
-  if (!env_.FileExists(path)) {
+  if (swaps.size() == 1 && !env_.FileExists(path)) {
     // The taker died before it made the queue anew.
     try {
-      env_.RenameFile(swap, path);
+      env_.RenameFile(swaps[0], path);
       moved_back = true;
       how = "moved back to [" + path + "]";
     } catch (const Error& e) {
@@ -517,14 +542,56 @@ void InterfaceFiles::TakeBackSwap(const std::string& path, const std::string& sw
     }
   }
   if (!moved_back) {
-    PutBack put_back(std::move(bytes));
+    if (!env_.FileExists(path)) env_.OpenForAppend(path)->Close();
+    PutBack put_back(Chain(std::move(contents)));
     RewriteQueue(path, put_back);
-    env_.DeleteFile(swap);
+    for (const std::string& swap : swaps) env_.DeleteFile(swap);
     how = "entries put back at the top of [" + path + "]";
   }
-  held->Close();
+  for (auto& file_held : held) file_held->Close();
   // Written whether logging is on or not, as the databank's recovered swaps are.
-  WriteLog("ZOP_use.log", "!!! Swap [" + swap + "] left by a taker that died: " + how);
+  for (const std::string& swap : swaps) {
+    WriteLog("ZOP_use.log", "!!! Swap [" + swap + "] left by a taker that died: " + how);
+  }
+}
+
+std::unique_ptr<ByteFile> InterfaceFiles::ClaimSwap(const std::string& path,
+                                                    const std::string& swap) {
+  // Only a plain file of this user, or of the queue's owner, can be a swap
+  // of ours: the temporary folder is shared, and a name there may be a link
+  // or a file that another user put there.
+  const NameFacts facts = env_.LookAtName(swap);
+  if (facts.kind == NameKind::kNothing) return nullptr;  // its taker finished meanwhile
+  const NameFacts queue = env_.LookAtName(path);
+  const bool trusted =
+      facts.kind == NameKind::kPlainFile &&
+      (facts.ours || (queue.kind != NameKind::kNothing && facts.owner == queue.owner));
+  if (!trusted) {
+    Log("!!! Swap [" + swap + "] of " + path + " left alone: not a plain file of ours");
+    return nullptr;
+  }
+  return ClaimOrOutwait(swap);
+}
+
+std::unique_ptr<ByteFile> InterfaceFiles::ClaimOrOutwait(const std::string& swap) {
+  // A swap that another program holds is a taker's at work, or one that
+  // another program is putting back: the queue is whole again once it goes.
+  // Two programs that try at the same moment see each other; each tries
+  // again after a pause of its own.
+  const float start = env_.SecondsSinceMidnight();
+  for (;;) {
+    try {
+      if (std::unique_ptr<ByteFile> held = env_.ClaimFile(swap)) return held;
+    } catch (const Error& e) {
+      if (e.kind() == ErrorKind::kFileNotFound) return nullptr;  // it went
+      throw;
+    }
+    if (std::fabs(env_.SecondsSinceMidnight() - start) > kHeldSwapWait) {
+      // Held for longer than any take lasts: the queue is used as it is.
+      return nullptr;
+    }
+    env_.Sleep(0.001 * (1 + env_.Random()));
+  }
 }
 
 std::string InterfaceFiles::FreeSwapName(const std::string& path) {

@@ -20,6 +20,7 @@
 #ifndef INTERFACE_FILES_INTERFACE_FILES_H_
 #define INTERFACE_FILES_INTERFACE_FILES_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,7 +117,12 @@ class InterfaceFiles {
   // the queue's own, whole, each once, and the swap is deleted. A swap that
   // is not a plain file of this user or of the queue's owner is left alone.
   void TakeBackLeftSwaps(const std::string& path);
-  void TakeBackSwap(const std::string& path, const std::string& swap);
+  // The swap `swap` of the queue at `path`, claimed; nullptr when it is gone
+  // or is no plain file of this user or of the queue's owner (logged).
+  std::unique_ptr<ByteFile> ClaimSwap(const std::string& path, const std::string& swap);
+  // The swap, claimed; nullptr once it is gone, or when another program
+  // holds it for longer than a take lasts.
+  std::unique_ptr<ByteFile> ClaimOrOutwait(const std::string& swap);
 
   Env& env_;
   Databank& databank_;

@@ -11,6 +11,7 @@ void InterfaceFiles::WriteLog(const std::string& log_name, const std::string& me
   std::string path = log_name;
   if (path.find(':') == std::string::npos) path = env_.ProgramDir() + "\\" + path;
   if (path.find('.') == std::string::npos) path += ".log";
+  if (path == log_.path()) log_.BeforeLine();
   AppendLine(path, LogLineNow(env_, message));
 }
 

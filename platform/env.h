@@ -30,6 +30,9 @@ namespace kav {
 // can still be a destination.
 enum class ByteAccess { kRead, kWrite, kReadWrite };
 
+// Who may read and write a file, as the host keeps it; see FilePermissions.
+using Permissions = uint32_t;
+
 // What a name stands for, a link not followed.
 enum class NameKind { kNothing, kPlainFile, kLink, kOther };  // kOther: a folder, device, pipe
 
@@ -75,11 +78,12 @@ class Env {
 
 
   virtual void DeleteFile(const std::string& path) = 0;
+  // Who may read and write the file, as the host keeps it (this host: its
+  // mode bits; Windows: the read-only mark), for a file made in its place.
+  virtual Permissions FilePermissions(const std::string& path) = 0;
   // True when the file may not be written: marked read-only (no write
   // permission for anyone), or not writable by this program.
   virtual bool FileReadOnly(const std::string& path) = 0;
-  // Gives `to` the permissions (the read-only mark) that `from` has.
-  virtual void CopyFilePermissions(const std::string& from, const std::string& to) = 0;
   // A move within a volume. Fails (kFileExists) when `to` exists: it never
   // replaces a file.
   virtual void RenameFile(const std::string& from, const std::string& to) = 0;
@@ -88,11 +92,11 @@ class Env {
   virtual std::unique_ptr<LineReader> OpenForInput(const std::string& path) = 0;
   // Appending; a missing file is created.
   virtual std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) = 0;
-  // As OpenForAppend; a file it makes has the permissions of the file `model`
+  // As OpenForAppend; a file it makes has `permissions` (see FilePermissions)
   // from the moment it exists, so that a file made to replace another is
   // never open to more users than the one it replaces.
-  virtual std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                        const std::string& model) = 0;
+  virtual std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                        Permissions permissions) = 0;
   // Writing a fresh file: created, or emptied when it exists.
   virtual std::unique_ptr<TextWriter> OpenForOutput(const std::string& path) = 0;
   // Bytes at a position. kWrite and kReadWrite create a missing file and empty

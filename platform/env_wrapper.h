@@ -40,9 +40,6 @@ class EnvWrapper : public Env {
   bool FileReadOnly(const std::string& path) override {
     return target_.FileReadOnly(path);
   }
-  void CopyFilePermissions(const std::string& from, const std::string& to) override {
-    target_.CopyFilePermissions(from, to);
-  }
   void RenameFile(const std::string& from, const std::string& to) override {
     target_.RenameFile(from, to);
   }
@@ -52,9 +49,12 @@ class EnvWrapper : public Env {
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override {
     return target_.OpenForAppend(path);
   }
-  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                const std::string& model) override {
-    return target_.OpenForAppendLike(path, model);
+  std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                Permissions permissions) override {
+    return target_.OpenForAppendWith(path, permissions);
+  }
+  Permissions FilePermissions(const std::string& path) override {
+    return target_.FilePermissions(path);
   }
   std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
     return target_.ClaimFile(path);

@@ -30,6 +30,14 @@ const std::string& ServiceLog::path() {
 
 void ServiceLog::Start(bool rotate) {
   const std::string& log = path();
+  // The log made anew by the next line is open to whom the old one was.
+  std::optional<Permissions> permissions;
+  try {
+    if (env_.FileExists(log)) permissions = env_.FilePermissions(log);
+  } catch (const Error& e) {
+    // Another program starting the same log moved it first.
+    if (e.kind() != ErrorKind::kFileNotFound) throw;
+  }
   if (rotate) {
     const std::string old_log = log + ".x";
     DeleteIfThere(old_log);
@@ -42,7 +50,15 @@ void ServiceLog::Start(bool rotate) {
   } else {
     DeleteIfThere(log);
   }
+  permissions_ = permissions;
   on_ = true;
+}
+
+void ServiceLog::BeforeLine() {
+  if (!permissions_) return;
+  const Permissions permissions = *permissions_;
+  permissions_.reset();
+  env_.OpenForAppendWith(path(), permissions)->Close();
 }
 
 void ServiceLog::DeleteIfThere(const std::string& file) {
@@ -55,6 +71,7 @@ void ServiceLog::DeleteIfThere(const std::string& file) {
 }
 
 void ServiceLog::Write(std::string_view message) {
+  BeforeLine();
   AppendLine(env_, path(), LogLineNow(env_, message));
 }
 

@@ -5,6 +5,7 @@
 #ifndef PLATFORM_SERVICE_LOG_H_
 #define PLATFORM_SERVICE_LOG_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,14 +33,19 @@ class ServiceLog {
 
   // With `rotate`: an older copy (the name + ".x") is deleted, then the log
   // is moved to that name; without: the log is deleted. Then the switch goes
-  // on. Another program starting the same log at the same moment may do a
-  // step first; any other failing step ends the start and leaves the switch
-  // as it was.
+  // on, and the log that the next line makes has the permissions of the one
+  // that was there (see BeforeLine). Another program starting the same log
+  // at the same moment may do a step first; any other failing step ends the
+  // start and leaves the switch as it was.
   void Start(bool rotate);
   bool on() const { return on_; }
 
   // Appends one log line carrying `message`, whether the switch is on or not.
   void Write(std::string_view message);
+  // To be called before another writer appends a line to the log: the first
+  // line after a start makes the log with the permissions the started log
+  // had, so that it is never open to more users than before.
+  void BeforeLine();
 
   // The log's path, worked out from the program folder on first use.
   const std::string& path();
@@ -52,6 +58,7 @@ class ServiceLog {
   std::string file_name_;
   std::string path_;
   bool on_ = false;
+  std::optional<Permissions> permissions_;  // of the log a start replaced
 };
 
 }  // namespace kav

@@ -80,7 +80,9 @@ class Status {
 
  private:
   void Log(const std::string& message) {
-    if (log_.on()) interface_files_.WriteLog("STATUS.log", message);
+    if (!log_.on()) return;
+    log_.BeforeLine();
+    interface_files_.WriteLog("STATUS.log", message);
   }
   void EnsureLocated() {
     if (status_databank_.empty()) LocateStatusDatabank();

@@ -324,16 +324,6 @@ bool HostEnv::FileReadOnly(const std::string& path) {
   throw ErrorFromErrno(errno, path, host);
 }
 
-void HostEnv::CopyFilePermissions(const std::string& from, const std::string& to) {
-  std::string host_from = FileHostPath(from);
-  struct stat st;
-  if (!StatFile(host_from, st)) throw ErrorFromErrno(errno, from, host_from);
-  const std::string host_to = ResolveCase(FileHostPath(to));
-  if (::chmod(host_to.c_str(), st.st_mode & 07777) != 0) {
-    throw ErrorFromErrno(errno, to, host_to);
-  }
-}
-
 void HostEnv::RenameFile(const std::string& from, const std::string& to) {
   // The target in the case it has, if it exists: a rename onto it must fail.
   std::string host_from = FileHostPath(from);
@@ -421,18 +411,23 @@ std::unique_ptr<TextWriter> HostEnv::OpenForAppend(const std::string& path) {
                                           HostTextWriter::Mode::kAppend);
 }
 
-std::unique_ptr<TextWriter> HostEnv::OpenForAppendLike(const std::string& path,
-                                                       const std::string& model) {
-  std::string model_host = FileHostPath(model);
-  struct stat model_st;
-  if (!StatFile(model_host, model_st)) return OpenForAppend(path);
-  const mode_t mode = model_st.st_mode & 07777;
+Permissions HostEnv::FilePermissions(const std::string& path) {
+  std::string host = FileHostPath(path);
+  struct stat st;
+  if (!StatFile(host, st)) throw ErrorFromErrno(errno, path, host);
+  if (!S_ISREG(st.st_mode)) throw NotPlainFile(path);
+  return st.st_mode & 07777;
+}
+
+std::unique_ptr<TextWriter> HostEnv::OpenForAppendWith(const std::string& path,
+                                                       Permissions permissions) {
+  const mode_t mode = static_cast<mode_t>(permissions & 07777);
   int fd = -1;
   std::string host;
   try {
-    // Made here with the model's permissions (less what the umask takes,
-    // which comes back before the first byte is written), or else taken as
-    // another program made it meanwhile.
+    // Made here with the mode (less what the umask takes, which comes back
+    // before the first byte is written), or else taken as another program
+    // made it meanwhile.
     std::tie(fd, host) = OpenHost(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, mode);
   } catch (const Error& e) {
     if (e.kind() != ErrorKind::kFileExists) throw;

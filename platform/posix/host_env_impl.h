@@ -33,12 +33,12 @@ class HostEnv : public Env, private FileOwner {
   std::string FileStamp(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   bool FileReadOnly(const std::string& path) override;
-  void CopyFilePermissions(const std::string& from, const std::string& to) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;
-  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                const std::string& model) override;
+  std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                Permissions permissions) override;
+  Permissions FilePermissions(const std::string& path) override;
   std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override;
   std::unique_ptr<ByteFile> MoveHeld(const std::string& from,
                                      const std::string& to) override;

@@ -102,7 +102,6 @@ class HostEnv : public Env, private FileOwner {
   bool FileReadOnly(const std::string& path) override {
     return Attributes(path).dwFileAttributes & FILE_ATTRIBUTE_READONLY;
   }
-  void CopyFilePermissions(const std::string& from, const std::string& to) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override {
     auto [file, host] = Open(path, GENERIC_READ, OPEN_EXISTING);
@@ -115,11 +114,14 @@ class HostEnv : public Env, private FileOwner {
                                             HostTextWriter::Mode::kAppend);
   }
   // A file made here takes its access rights from its folder, as the file it
-  // replaces did; the read-only mark of a model is not copied (a read-only
-  // file is never replaced).
-  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                const std::string&) override {
+  // replaces did; the read-only mark is not given to it (a read-only file is
+  // never replaced).
+  std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                Permissions) override {
     return OpenForAppend(path);
+  }
+  Permissions FilePermissions(const std::string& path) override {
+    return Attributes(path).dwFileAttributes & FILE_ATTRIBUTE_READONLY;
   }
   std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
     // Shared with nobody but a delete or a move: the open fails while any
@@ -366,18 +368,6 @@ void HostEnv::DeleteFile(const std::string& path) {
   const std::string host = FileHostPath(path);
   if (!::DeleteFileW(Widen(host).c_str())) throw FailureOn(path, host);
   NoteWrite(host);
-}
-
-void HostEnv::CopyFilePermissions(const std::string& from, const std::string& to) {
-  const bool read_only = FileReadOnly(from);
-  const std::wstring target = Widen(FileHostPath(to));
-  const DWORD attributes = ::GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) throw LastError(to);
-  const DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
-                                 : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
-  if (wanted != attributes && !::SetFileAttributesW(target.c_str(), wanted)) {
-    throw LastError(to);
-  }
 }
 
 void HostEnv::RenameFile(const std::string& from, const std::string& to) {

@@ -218,10 +218,6 @@ bool MemoryEnv::FileReadOnly(const std::string& path) {
   return false;
 }
 
-void MemoryEnv::CopyFilePermissions(const std::string&, const std::string& to) {
-  Existing(to);
-}
-
 void MemoryEnv::RenameFile(const std::string& from, const std::string& to) {
   auto file = Existing(from);
   RefuseBadName(to);

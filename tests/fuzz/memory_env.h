@@ -31,13 +31,16 @@ class MemoryEnv : public Env {
   std::string FileStamp(const std::string& path) override;
   void DeleteFile(const std::string& path) override;
   bool FileReadOnly(const std::string& path) override;
-  void CopyFilePermissions(const std::string&, const std::string& to) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;
-  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                const std::string&) override {
+  std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                Permissions) override {
     return OpenForAppend(path);
+  }
+  Permissions FilePermissions(const std::string& path) override {
+    Existing(path);
+    return 0;
   }
   std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
     return OpenForBinary(path, ByteAccess::kRead);

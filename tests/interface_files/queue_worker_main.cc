@@ -2,8 +2,8 @@
 // them from it, as programs that share a queue do.
 //
 //   interface_queue_worker write NAME TAG COUNT [PAUSE_MS]
-//       entries "TAG i", i from 0, PAUSE_MS apart; "ok TAG i" on standard
-//       output once each is written
+//       entries "TAG i", i from 0; with PAUSE_MS, that far apart and with
+//       "ok TAG i" on standard output once each is written
 //   interface_queue_worker take NAME STOPFILE     takes entries, one line each
 //                                                 on standard output, until the
 //                                                 queue is empty and STOPFILE exists
@@ -28,9 +28,10 @@ int Write(kav::InterfaceFiles& files, const std::string& name, const std::string
   for (int i = 0; i < count; ++i) {
     const std::string text = tag + " " + std::to_string(i);
     files.WriteEntry(name, text);
+    if (pause_ms < 0) continue;
     std::printf("ok %s\n", text.c_str());
     std::fflush(stdout);
-    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }
   return 0;
 }
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   try {
     if (mode == "write") {
       return Write(files, argv[2], argv[3], std::atoi(argv[4]),
-                   argc == 6 ? std::atoi(argv[5]) : 0);
+                   argc == 6 ? std::atoi(argv[5]) : -1);
     }
     if (mode == "taker") return TakeForEver(files, argv[2]);
     return Take(*env, files, argv[2], argv[3]);

@@ -122,6 +122,65 @@ TEST_F(QueueRecovery, ATakerThatDiesAnywhereLosesNothingAndRepeatsNothing) {
   EXPECT_GT(kills, 50);
 }
 
+TEST_F(QueueRecovery, APutBackThatDiesAnywhereLosesNothingAndRepeatsNothing) {
+  // A taker died halfway through writing the new queue; the program that
+  // puts its swap back dies too, at any step; a third looks at the queue.
+  const auto taker_dies = [&] {
+    env.WriteFile(kQueue, kEntries[0] + kEntries[1] + kEntries[2]);
+    std::filesystem::remove_all(env.HostPath("C:\\Tmp"));
+    std::filesystem::create_directories(env.HostPath("C:\\Tmp"));
+    env.ResetCounts();
+    env.faults().KillAt(FileOp::kWrite, 1, 30);
+    InterfaceFiles taker(env, db);
+    EXPECT_THROW(taker.TakeTopEntry("queue.txt"), Error);
+    env.ResetCounts();
+  };
+  std::map<FileOp, int> calls;
+  taker_dies();
+  {
+    InterfaceFiles put_back(env, db);
+    put_back.WriteEntry("queue.txt", "after");
+    for (FileOp op : {FileOp::kOpen, FileOp::kRead, FileOp::kWrite, FileOp::kClose,
+                      FileOp::kRename, FileOp::kDelete, FileOp::kSize, FileOp::kStamp}) {
+      calls[op] = env.CallCount(op);
+    }
+  }
+  int kills = 0;
+  for (const auto& [op, count] : calls) {
+    for (int nth = 1; nth <= count; ++nth) {
+      for (const std::optional<int64_t> landing :
+           {std::optional<int64_t>{}, std::optional<int64_t>{70}}) {
+        if (landing && op != FileOp::kWrite) continue;
+        const std::string trace = "op " + std::to_string(static_cast<int>(op)) + " #" +
+                                  std::to_string(nth);
+        taker_dies();
+        env.faults().KillAt(op, nth, landing);
+        bool wrote = true;
+        try {
+          InterfaceFiles put_back(env, db);
+          put_back.WriteEntry("queue.txt", "after");
+        } catch (const Error&) {
+          wrote = false;
+          ++kills;
+        }
+        env.ResetCounts();
+        InterfaceFiles third(env, db);
+        std::vector<std::string> seen = third.ListEntries("queue.txt");
+        std::vector<std::string> expected(std::begin(kTexts), std::end(kTexts));
+        // A write that died after its one write landed did write.
+        if (wrote || std::count(seen.begin(), seen.end(), "after\r\n") == 1) {
+          expected.push_back("after\r\n");
+        }
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected) << trace;
+        EXPECT_TRUE(Swaps().empty()) << trace;
+      }
+    }
+  }
+  EXPECT_GT(kills, 10);
+}
+
 TEST_F(QueueRecovery, TheSwapOfATakerAtWorkIsLeftAlone) {
   const std::string swap = "C:\\Tmp\\ZOP.queue.txt.1.7A3.TMP";
   env.WriteFile(swap, kEntries[0]);

@@ -237,6 +237,8 @@ TEST_F(HostEnvTest, NamesAreToldApartWithoutFollowingLinks) {
 }
 
 TEST_F(HostEnvTest, AFileMadeInPlaceOfAnotherHasItsModeFromTheStart) {
+  EXPECT_EQ(KindThrownBy([&] { env_->FilePermissions("C:\\none"); }),
+            ErrorKind::kFileNotFound);
   const mode_t modes[] = {0600, 0640, 0644, 0664};
   for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
     const mode_t old_umask = ::umask(umask);
@@ -244,7 +246,7 @@ TEST_F(HostEnvTest, AFileMadeInPlaceOfAnotherHasItsModeFromTheStart) {
       std::ofstream(dir_ / "model") << "old";
       ::chmod((dir_ / "model").c_str(), mode);
       std::filesystem::remove(dir_ / "made");
-      auto file = env_->OpenForAppendLike("C:\\made", "C:\\model");
+      auto file = env_->OpenForAppendWith("C:\\made", env_->FilePermissions("C:\\model"));
       struct stat st;
       // Looked at before the first byte is written.
       ASSERT_EQ(::stat((dir_ / "made").c_str(), &st), 0);
@@ -253,7 +255,7 @@ TEST_F(HostEnvTest, AFileMadeInPlaceOfAnotherHasItsModeFromTheStart) {
       file->Close();
       // A file that is there already keeps its own mode.
       ::chmod((dir_ / "made").c_str(), 0600);
-      env_->OpenForAppendLike("C:\\made", "C:\\model")->Close();
+      env_->OpenForAppendWith("C:\\made", 0644)->Close();
       ASSERT_EQ(::stat((dir_ / "made").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 07777, 0600u);
     }

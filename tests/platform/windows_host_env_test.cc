@@ -108,7 +108,7 @@ TEST_F(WindowsHostEnv, ByteFilesWriteAtPositionsAndTruncate) {
   EXPECT_EQ(Read("C:\\Prog\\d.bin"), "abXYe");
 }
 
-TEST_F(WindowsHostEnv, TheReadOnlyMarkIsSeenAndCopied) {
+TEST_F(WindowsHostEnv, TheReadOnlyMarkIsSeen) {
   Write("C:\\Prog\\ro.txt", "x");
   Write("C:\\Prog\\rw.txt", "y");
   EXPECT_FALSE(env_->FileReadOnly("C:\\Prog\\ro.txt"));
@@ -116,11 +116,9 @@ TEST_F(WindowsHostEnv, TheReadOnlyMarkIsSeenAndCopied) {
                                std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   EXPECT_TRUE(env_->FileReadOnly("C:\\Prog\\ro.txt"));
-  env_->CopyFilePermissions("C:\\Prog\\ro.txt", "C:\\Prog\\rw.txt");
-  EXPECT_TRUE(env_->FileReadOnly("C:\\Prog\\rw.txt"));
-  EXPECT_EQ(
-      KindOf([&] { env_->CopyFilePermissions("C:\\Prog\\none", "C:\\Prog\\rw.txt"); }),
-      ErrorKind::kFileNotFound);
+  EXPECT_FALSE(env_->FileReadOnly("C:\\Prog\\rw.txt"));
+  EXPECT_EQ(KindOf([&] { env_->FileReadOnly("C:\\Prog\\none"); }),
+            ErrorKind::kFileNotFound);
 }
 
 TEST_F(WindowsHostEnv, StartsAProgramWithoutWaitingForIt) {

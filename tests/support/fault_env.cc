@@ -162,11 +162,16 @@ std::unique_ptr<TextWriter> FaultEnv::OpenForAppend(const std::string& path) {
   return std::make_unique<FaultTextWriter>(*this, EnvWrapper::OpenForAppend(path));
 }
 
-std::unique_ptr<TextWriter> FaultEnv::OpenForAppendLike(const std::string& path,
-                                                        const std::string& model) {
+std::unique_ptr<TextWriter> FaultEnv::OpenForAppendWith(const std::string& path,
+                                                        Permissions permissions) {
   Check(FileOp::kOpen, path);
-  return std::make_unique<FaultTextWriter>(*this,
-                                           EnvWrapper::OpenForAppendLike(path, model));
+  return std::make_unique<FaultTextWriter>(
+      *this, EnvWrapper::OpenForAppendWith(path, permissions));
+}
+
+Permissions FaultEnv::FilePermissions(const std::string& path) {
+  Check(FileOp::kStamp, path);
+  return EnvWrapper::FilePermissions(path);
 }
 
 std::unique_ptr<ByteFile> FaultEnv::ClaimFile(const std::string& path) {

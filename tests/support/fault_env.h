@@ -50,8 +50,9 @@ class FaultEnv : public EnvWrapper {
   void RenameFile(const std::string& from, const std::string& to) override;
   std::unique_ptr<LineReader> OpenForInput(const std::string& path) override;
   std::unique_ptr<TextWriter> OpenForAppend(const std::string& path) override;
-  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                const std::string& model) override;
+  std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                Permissions permissions) override;
+  Permissions FilePermissions(const std::string& path) override;
   std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override;
   // Counted as an open and then a rename; either may fail.
   std::unique_ptr<ByteFile> MoveHeld(const std::string& from,

@@ -1,6 +1,6 @@
 // An Env on which a test plays another program at chosen moments: hooks run
-// before every clock reading, after every file search, before every size
-// look and before every open.
+// before every clock reading, after every file search or look at a name,
+// before every size look and before every open.
 // It wraps any Env.
 #ifndef TESTS_SUPPORT_SCRIPTED_ENV_H_
 #define TESTS_SUPPORT_SCRIPTED_ENV_H_
@@ -39,6 +39,12 @@ class ScriptedEnv : public EnvWrapper {
     if (find_hook_) find_hook_(pattern, found.has_value());
     return found;
   }
+  // A look at a name is a search too.
+  NameFacts LookAtName(const std::string& path) override {
+    const NameFacts facts = EnvWrapper::LookAtName(path);
+    if (find_hook_) find_hook_(path, facts.kind != NameKind::kNothing);
+    return facts;
+  }
   int64_t FileSize(const std::string& path) override {
     if (size_hook_) size_hook_(path);
     return EnvWrapper::FileSize(path);
@@ -51,10 +57,10 @@ class ScriptedEnv : public EnvWrapper {
     if (open_hook_) open_hook_(path, "append");
     return EnvWrapper::OpenForAppend(path);
   }
-  std::unique_ptr<TextWriter> OpenForAppendLike(const std::string& path,
-                                                const std::string& model) override {
+  std::unique_ptr<TextWriter> OpenForAppendWith(const std::string& path,
+                                                Permissions permissions) override {
     if (open_hook_) open_hook_(path, "append");
-    return EnvWrapper::OpenForAppendLike(path, model);
+    return EnvWrapper::OpenForAppendWith(path, permissions);
   }
   std::unique_ptr<ByteFile> ClaimFile(const std::string& path) override {
     if (open_hook_) open_hook_(path, "claim");
