@@ -149,7 +149,8 @@ class Databank {
   std::string FreeNumberedName(const std::string& directory);
 
   // Every entry line of the databank `name`, in file order, read past the
-  // caches and without log lines; none when the databank is missing.
+  // caches and without log lines; none when the databank is missing. A
+  // databank held in its swap file is read once it is back, as Query does.
   std::vector<DatabankEntry> ReadEntries(const std::string& name);
 
   // --- Swap files ---

@@ -10,9 +10,15 @@ std::string Databank::Query(const std::string& name, const std::string& key) {
   if (name.empty() || key.empty()) return "";
   const std::string path = ResolveDatabankPath(name);
   for (int attempt = 1;; ++attempt) {
-    std::optional<std::string> value =
-        QueryOnce(name, path, key, attempt < kMaxWriteAttempts);
-    if (value) return *value;
+    const bool may_wait = attempt < kMaxWriteAttempts;
+    try {
+      std::optional<std::string> value = QueryOnce(name, path, key, may_wait);
+      if (value) return *value;
+    } catch (const Error& e) {
+      // The databank went between two looks: a rewrite moved it aside.
+      if (e.kind() != ErrorKind::kFileNotFound || !may_wait) throw;
+      WaitOnHeldSwap(name, path);
+    }
   }
 }
 
@@ -86,7 +92,11 @@ void Databank::AwaitHeldDatabank(const std::string& name, const std::string& pat
 std::vector<DatabankEntry> Databank::ReadEntries(const std::string& name) {
   std::vector<DatabankEntry> entries;
   const std::string path = ResolveDatabankPath(name);
-  AwaitHeldDatabank(name, path);
+  // Every entry is asked for: a databank held in its swap, also one that a
+  // rewrite that died left partly written, is read once it is back.
+  for (int attempt = 1; attempt < kMaxWriteAttempts && !path.empty(); ++attempt) {
+    if (!WaitOnHeldSwap(name, path)) break;
+  }
   if (path.empty() || !env_.FileExists(path)) return entries;
   auto in = env_.OpenForInput(path);
   while (!in->AtEnd()) {

@@ -166,7 +166,14 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
   Scan scan;
   if (exists) {
     std::string stamp;
-    if (const PathSlot* hit = LookUp(caches_.write, path, key, &value, stamp)) {
+    const PathSlot* hit = nullptr;
+    try {
+      hit = LookUp(caches_.write, path, key, &value, stamp);
+    } catch (const Error& e) {
+      if (e.kind() == ErrorKind::kFileNotFound) return false;  // it went meanwhile
+      throw;
+    }
+    if (hit) {
       Log("Database " + Trim(path) + " Set [" + Trim(key) +
           "] ==>> DeCached from write cache [" + Trim(hit->value) +
           "] value already recorded");
