@@ -1,6 +1,7 @@
 // What the databank's operations cost on this host's file system: a Query
 // answered from a cache beside the stat calls it needs, a Query that reads a
-// file, and Set by append, by inscribing and by the standard method. The
+// file, one that misses (and looks for a swap file), and Set by append, by
+// inscribing and by the standard method. The
 // second argument of each benchmark is the log switch (0 off, 1 on).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -87,6 +88,26 @@ void BM_QueryReadingTheFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QueryReadingTheFile)->Arg(0)->Arg(1);
+
+// A key the databank lacks: the whole file read, then one look for a swap
+// file that would hold the databank.
+void BM_QueryOfAMissingKey(benchmark::State& state) {
+  Bench bench(1000, state.range(0) != 0);
+  for (auto _ : state) {
+    bench.db().ClearCaches();
+    benchmark::DoNotOptimize(bench.db().Query(kName, "Absent"));
+  }
+}
+BENCHMARK(BM_QueryOfAMissingKey)->Arg(0)->Arg(1);
+
+// A databank that is not there: one look for it, one for its swap file.
+void BM_QueryOfAMissingDatabank(benchmark::State& state) {
+  Bench bench(10, false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.db().Query("C:\\Data\\none.db", "Key1"));
+  }
+}
+BENCHMARK(BM_QueryOfAMissingDatabank);
 
 void BM_SetByAppending(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));

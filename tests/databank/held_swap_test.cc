@@ -5,7 +5,9 @@
 // replaces a link with a copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -108,6 +110,7 @@ TEST_F(HeldSwap, AWriteBesideALeftSwapTakesItBackFirst) {
   }
 }
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(HeldSwap, NothingButAPlainFileOfOursIsTakenForASwap) {
   const std::string swap_host = env.HostPath(kSwap);
   env.WriteFile("C:\\Data\\planted", "Injected=evil\r\n");
@@ -148,7 +151,9 @@ TEST_F(HeldSwap, NothingButAPlainFileOfOursIsTakenForASwap) {
     std::filesystem::remove_all(swap_host);
   }
 }
+#endif
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(HeldSwap, ARewriteKeepsTheDatabanksMode) {
   for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
     env.WriteFile(kName, kOldText);
@@ -171,7 +176,9 @@ TEST_F(HeldSwap, ARewriteKeepsTheDatabanksMode) {
     scripted.SetOpenHook(nullptr);
   }
 }
+#endif
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(HeldSwap, ADatabankThatIsALinkIsWrittenThroughButNeverReplaced) {
   env.WriteFile("C:\\Data\\real.cfg", kOldText);
   std::filesystem::create_symlink(env.HostPath("C:\\Data\\real.cfg"),
@@ -189,6 +196,7 @@ TEST_F(HeldSwap, ADatabankThatIsALinkIsWrittenThroughButNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_symlink(env.HostPath(link)));
   EXPECT_EQ(db.Query(link, "k"), "v");
 }
+#endif
 
 }  // namespace
 }  // namespace kav::testing

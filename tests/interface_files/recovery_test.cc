@@ -4,7 +4,9 @@
 // line, and names that are no plain file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -217,6 +219,7 @@ TEST_F(QueueRecovery, OnlySwapsOfThisQueueAreTakenBack) {
   for (const std::string& name : others) EXPECT_TRUE(env.Exists("C:\\Tmp\\" + name)) << name;
 }
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(QueueRecovery, NothingButAPlainFileOfOursIsTakenForASwap) {
   const std::string tmp = env.HostPath("C:\\Tmp");
   env.WriteFile("C:\\Data\\planted", std::string(kBanner) + "\r\nInjected\r\n");
@@ -245,7 +248,9 @@ TEST_F(QueueRecovery, NothingButAPlainFileOfOursIsTakenForASwap) {
   }
   EXPECT_EQ(env.ReadFile("C:\\Data\\planted"), std::string(kBanner) + "\r\nInjected\r\n");
 }
+#endif
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(QueueRecovery, NamesTakenByAnythingAreNoFreeSwapNames) {
   // A link to nowhere and a folder where the first two candidates would be.
   const std::string tmp = env.HostPath("C:\\Tmp");
@@ -257,6 +262,7 @@ TEST_F(QueueRecovery, NamesTakenByAnythingAreNoFreeSwapNames) {
   files.DeleteTopEntry("queue.txt");
   EXPECT_EQ(env.ReadFile(kQueue), kEntries[1] + kEntries[2]);
 }
+#endif
 
 TEST_F(QueueRecovery, ATakeRemovesOnlyWhatItRead) {
   env.WriteFile(kQueue, "");
@@ -302,6 +308,7 @@ TEST_F(QueueRecovery, AWriteCutShortIsCutBack) {
   EXPECT_EQ(env.ReadFile(kQueue), before + kBanner + "\r\nB\r\n");
 }
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(QueueRecovery, OnlyPlainFilesAreQueues) {
   const std::string prog = env.HostPath("C:\\Prog");
   ASSERT_EQ(::mkfifo((prog + "/fifo").c_str(), 0600), 0);
@@ -333,7 +340,9 @@ TEST_F(QueueRecovery, OnlyPlainFilesAreQueues) {
   EXPECT_TRUE(Swaps().empty());
   EXPECT_EQ(env.ReadFile(kQueue), kEntries[0] + kEntries[1] + kEntries[2]);
 }
+#endif
 
+#ifndef _WIN32  // links, pipes, owners and modes of this host
 TEST_F(QueueRecovery, ATakeKeepsTheQueuesMode) {
   for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
     env.WriteFile(kQueue, kEntries[0] + kEntries[1]);
@@ -344,6 +353,7 @@ TEST_F(QueueRecovery, ATakeKeepsTheQueuesMode) {
     EXPECT_EQ(st.st_mode & 0777, mode);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace kav::testing
