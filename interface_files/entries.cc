@@ -100,24 +100,29 @@ size_t KeptStart(std::string_view bytes) {
 class TopEntryCut : public QueueFilter {
  public:
   std::string Take(std::string_view bytes) override {
-    pending_ += bytes;
+    // A whole queue comes in one piece: it is cut where it lies, and only a
+    // last line without its end waits for the next piece.
+    std::string joined;
+    if (!pending_.empty()) {
+      joined = std::exchange(pending_, {});
+      joined += bytes;
+      bytes = joined;
+    }
     std::string kept;
     size_t at = 0;
-    if (separators_ < 2) {
-      for (size_t end; separators_ < 2 && (end = pending_.find("\r\n", at)) != std::string::npos;
-           at = end + 2) {
-        Line(std::string_view(pending_).substr(at, end - at), kept);
-      }
+    for (size_t end; separators_ < 2 && (end = bytes.find("\r\n", at)) != bytes.npos;
+         at = end + 2) {
+      Line(bytes.substr(at, end - at), kept);
     }
     if (separators_ >= 2) {
       // Past the top entry every whole line stays as it is.
-      const size_t end = pending_.rfind("\r\n");
-      if (end != std::string::npos && end + 2 > at) {
-        kept.append(pending_, at, end + 2 - at);
+      const size_t end = bytes.rfind("\r\n");
+      if (end != bytes.npos && end + 2 > at) {
+        kept.append(bytes.substr(at, end + 2 - at));
         at = end + 2;
       }
     }
-    pending_.erase(0, at);
+    pending_.assign(bytes.substr(at));
     return kept;
   }
   std::string Finish() override {
@@ -258,10 +263,17 @@ class PutBack : public QueueFilter {
 
 // Everything `file` holds from `offset` on.
 std::string ReadFrom(ByteFile& file, int64_t offset) {
-  std::string bytes;
-  char buffer[1 << 16];
+  // Read into place: a queue of megabytes is not copied chunk by chunk.
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(file.Size() - offset, 0)), '\0');
   file.Seek(offset);
-  for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  size_t at = 0;
+  for (;;) {
+    if (at == bytes.size()) bytes.resize(bytes.size() + (size_t{1} << 16));
+    const size_t n = file.Read(bytes.data() + at, bytes.size() - at);
+    at += n;
+    if (n == 0) break;
+  }
+  bytes.resize(at);
   return bytes;
 }
 
@@ -448,10 +460,18 @@ InterfaceFiles::Rewrite InterfaceFiles::RewriteQueue(const std::string& path,
   try {
     auto out = env_.OpenForAppendWith(path, env_.FilePermissions(rewrite.swap));
     rewrite.new_number = out->number();
-    const auto copy = [&](const std::string& part) {
+    // What goes to the new file is kept (moved, not copied) before it is
+    // written: a write that fails partway must be told from another
+    // program's entries.
+    const auto copy = [&](std::string part) {
       if (part.empty()) return;
-      written += part;
-      out->Write(part);
+      const size_t size = part.size();
+      if (written.empty()) {
+        written = std::move(part);
+      } else {
+        written += part;
+      }
+      out->Write(std::string_view(written).substr(written.size() - size));
     };
     std::string bytes = ReadFrom(*in, 0);
     int64_t copied = static_cast<int64_t>(bytes.size());

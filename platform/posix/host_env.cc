@@ -154,7 +154,18 @@ std::string HostEnv::ResolveCase(const std::string& host) const {
   if (host.empty() || ::lstat(host.c_str(), &st) == 0) return host;
   // Windows ignores letter case in names: a part that is not there as
   // written is the entry of its folder that differs only in case. Parts
-  // below one that matches nothing stay as written (a file to make).
+  // below one that matches nothing stay as written (a file to make). The
+  // usual case first: the folder is there as written, only the name is not.
+  const size_t slash = host.rfind('/');
+  if (slash != std::string::npos && slash > 0 && slash + 1 < host.size()) {
+    const std::string folder = host.substr(0, slash);
+    if (::lstat(folder.c_str(), &st) == 0) {
+      const std::string last = host.substr(slash + 1);
+      const auto match = FirstEntry(
+          folder, [&](const std::string& name) { return EqualNoCase(name, last); });
+      return match ? folder + "/" + *match : host;
+    }
+  }
   std::string resolved = host[0] == '/' ? "/" : "";
   size_t start = host[0] == '/' ? 1 : 0;
   bool matching = true;
