@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "databank/databank.h"
+#include "databank/whole_file.h"
 #include "platform/text.h"
 
 namespace kav {
@@ -27,12 +28,17 @@ std::optional<std::string> Databank::QueryOnce(const std::string& name,
                                                const std::string& key, bool may_wait) {
   const std::string n = Trim(name);
   const std::string k = Trim(key);
-  // A miss is looked at again once a swap file that holds the databank is
-  // gone: a rewrite moves the databank aside for a moment, and one that died
-  // left it there.
-  const auto held_in_swap = [&] { return may_wait && WaitOnHeldSwap(name, path); };
+  // A miss is the answer only when no rewrite was at work meanwhile: no swap
+  // file holds the databank (a rewrite moves it aside for a moment, and one
+  // that died left it there), and the file is still as it was read (a
+  // rewrite may have made and filled it anew between the two looks).
+  const auto miss_stands = [&](int64_t size_read) {
+    if (!may_wait) return true;
+    if (WaitOnHeldSwap(name, path)) return false;
+    return SizeOrMissing(env_, path) == size_read;
+  };
   if (path.empty() || !env_.FileExists(path)) {
-    if (held_in_swap()) return std::nullopt;
+    if (!path.empty() && !miss_stands(-1)) return std::nullopt;
     Log("Database " + n + " serial " + " Query [" + k + "] ==>> DATABANK NOT FOUND!!");
     return "";
   }
@@ -50,13 +56,14 @@ std::optional<std::string> Databank::QueryOnce(const std::string& name,
     return v;
   }
   if (env_.FileSize(path) == 0) {
-    if (held_in_swap()) return std::nullopt;
+    if (!miss_stands(0)) return std::nullopt;
     return "";
   }
 
   int file_number = 0;
   bool found = false;
   std::string value;
+  int64_t size_read = -1;
   // A file that vanished since the test above is read as holding nothing.
   if (env_.FileExists(path)) {
     auto in = env_.OpenForInput(path);
@@ -69,9 +76,10 @@ std::optional<std::string> Databank::QueryOnce(const std::string& name,
         break;
       }
     }
+    size_read = in->Position();
     in->Close();
   }
-  if (!found && held_in_swap()) return std::nullopt;
+  if (!found && !miss_stands(size_read)) return std::nullopt;
   if (found && value.empty()) RemoveEntry(name, key);
 
   caches_.read.Fill(PathSlot{Trim(ResolveDatabankPath(name)),

@@ -66,16 +66,6 @@ bool Stands(Env& env, const std::string& path, int64_t start, std::string_view t
   }
 }
 
-// The size of the file at `path`, or -1 when it is missing.
-int64_t SizeNow(Env& env, const std::string& path) {
-  try {
-    return env.FileExists(path) ? env.FileSize(path) : -1;
-  } catch (const Error& e) {
-    if (e.kind() == ErrorKind::kFileNotFound) return -1;
-    throw;
-  }
-}
-
 // Writes `value` over the value area of the line and counts the bytes that
 // differ; nullopt, writing nothing, when the line is no longer where the scan
 // found it (another program rewrote the file meanwhile). The differing span
@@ -190,7 +180,7 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
 
   if (!scan.match) {
     // A file that grew or went since we read it may hold the key now.
-    if (exists && SizeNow(env_, path) != scan.bytes_read) return false;
+    if (exists && SizeOrMissing(env_, path) != scan.bytes_read) return false;
     report.method += "Appending. ";
     const std::string line =
         (scan.open_last_line ? "\r\n" : "") + key + "=" + value + "\r\n";

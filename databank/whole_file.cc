@@ -31,6 +31,15 @@ void CutBack(Env& env, const std::string& path, int64_t start, std::string_view 
 
 }  // namespace
 
+int64_t SizeOrMissing(Env& env, const std::string& path) {
+  try {
+    return env.FileExists(path) ? env.FileSize(path) : -1;
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kFileNotFound) return -1;
+    throw;
+  }
+}
+
 std::string ReadAll(ByteFile& file) {
   // Read to the end without asking for the size first: the file may grow
   // meanwhile, and a read is all a damaged file system may still allow.

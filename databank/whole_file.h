@@ -39,6 +39,9 @@ inline size_t LastLineStart(std::string_view text) {
   return end == std::string_view::npos ? 0 : end + 1;
 }
 
+// The size of the file at `path`, or -1 when it is missing.
+int64_t SizeOrMissing(Env& env, const std::string& path);
+
 // Everything `file` holds, read from its start.
 std::string ReadAll(ByteFile& file);
 
