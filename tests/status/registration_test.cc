@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "tests/status/status_fixture.h"
 
@@ -63,6 +66,42 @@ TEST_F(StatusRegistration, StartStatusLogAsStartUpDoes) {
   EXPECT_FALSE(env.Exists(kStatusLog));
   EXPECT_EQ(env.ReadFile(std::string(kStatusLog) + ".x"), "older run");
 }
+
+#ifndef _WIN32  // modes of this host's files
+TEST_F(StatusRegistration, EachLogStartedAfreshKeepsItsMode) {
+  // Each log started as the start-up starts it, then its first line.
+  const std::pair<const char*, std::function<void()>> logs[] = {
+      {"C:\\Prog\\Database_IO.log",
+       [&] {
+         db.StartDatabankLog(true);
+         db.Set("C:\\Prog\\x.cfg", "k", "v");
+       }},
+      {"C:\\Prog\\ZOP_use.log",
+       [&] {
+         files.StartInterfaceLog(true);
+         files.WriteEntry("queue.txt", "x");
+       }},
+      {"C:\\Prog\\STATUS.log",
+       [&] {
+         status.StartStatusLog(false);
+         status.LocateStatusDatabank();
+       }},
+  };
+  const mode_t old_umask = ::umask(022);
+  for (const auto& [log, start_and_log] : logs) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+      env.WriteFile(log, "earlier run\r\n");
+      ASSERT_EQ(::chmod(env.HostPath(log).c_str(), mode), 0);
+      start_and_log();
+      struct stat st;
+      ASSERT_EQ(::stat(env.HostPath(log).c_str(), &st), 0) << log;
+      EXPECT_EQ(st.st_mode & 0777, mode) << log;
+      EXPECT_EQ(env.ReadFile(log).find("earlier run"), std::string::npos) << log;
+    }
+  }
+  ::umask(old_umask);
+}
+#endif
 
 TEST_F(StatusRegistration, AMarkThatNeverReadsBackEndsAfterTheLastAttempt) {
   SetUpStatus();
