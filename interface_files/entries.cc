@@ -587,7 +587,10 @@ std::unique_ptr<ByteFile> InterfaceFiles::ClaimSwap(const std::string& path,
       facts.kind == NameKind::kPlainFile &&
       (facts.ours || (queue.kind != NameKind::kNothing && facts.owner == queue.owner));
   if (!trusted) {
-    Log("!!! Swap [" + swap + "] of " + path + " left alone: not a plain file of ours");
+    // Said once a run: such a name stays, and every operation passes it.
+    if (untrusted_swaps_.insert(swap).second) {
+      Log("!!! Swap [" + swap + "] of " + path + " left alone: not a plain file of ours");
+    }
     return nullptr;
   }
   return ClaimOrOutwait(swap);

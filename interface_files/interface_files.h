@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ class InterfaceFiles {
   bool initializing_ = false;
   std::string last_name_;
   std::string last_path_;
+  std::set<std::string> untrusted_swaps_;  // names like swaps that are not ours, logged
 };
 
 // `text` without one leading and one trailing CR LF, then without its outer
