@@ -1,6 +1,6 @@
 // The batch line protocol of kav on any line: the fields cut from a line join
-// back to it, an answer never spans lines, and free text written as an answer
-// reads back as itself.
+// back to it, an answer never spans lines nor begins as an error line does,
+// and any text written as an answer reads back as itself.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string answer = kav::tool::EncodeAnswer(line);
   if (answer.find_first_of("\r\n") != std::string::npos) __builtin_trap();
-  if (line.find('\\') == std::string::npos && kav::tool::DecodeFreeText(answer) != line) {
-    __builtin_trap();
-  }
+  if (answer.starts_with("error: ")) __builtin_trap();
+  if (kav::tool::DecodeAnswer(answer) != line) __builtin_trap();
   // Every command name is found, whatever the line around it.
   const std::string name = line.substr(0, line.find('\t'));
   if (const kav::tool::Command* command = kav::tool::FindCommand(name)) {

@@ -2,6 +2,12 @@
 
 namespace kav::tool {
 
+namespace {
+
+constexpr std::string_view kErrorPrefix = "error: ";
+
+}  // namespace
+
 std::vector<std::string> SplitFields(std::string_view text, size_t count) {
   std::vector<std::string> fields;
   while (fields.size() + 1 < count) {
@@ -29,26 +35,52 @@ std::string DecodeFreeText(std::string_view text) {
   return decoded;
 }
 
-std::string EncodeAnswer(std::string_view text) {
-  std::string encoded;
-  encoded.reserve(text.size());
-  for (char c : text) {
+std::string EscapeAnswerText(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\r') {
-      encoded += "\\r";
+      escaped += "\\r";
     } else if (c == '\n') {
-      encoded += "\\n";
+      escaped += "\\n";
+    } else if (c == '\\' && i + 1 < text.size() &&
+               std::string_view("rn\\\r\n").find(text[i + 1]) != std::string_view::npos) {
+      escaped += "\\\\";
     } else {
-      encoded += c;
+      escaped += c;
     }
   }
-  return encoded;
+  return escaped;
+}
+
+std::string EncodeAnswer(std::string_view text) {
+  std::string line = EscapeAnswerText(text);
+  if (line.starts_with('\\') || line.starts_with(kErrorPrefix)) line.insert(0, 1, '\\');
+  return line;
+}
+
+std::string DecodeAnswer(std::string_view line) {
+  if (line.starts_with('\\')) line.remove_prefix(1);
+  std::string text;
+  text.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+    if (line[i] == '\\' && (next == 'r' || next == 'n' || next == '\\')) {
+      text += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      text += line[i];
+    }
+  }
+  return text;
 }
 
 std::string ErrorLine(std::string_view kind, std::string_view detail) {
-  std::string line = "error: ";
+  std::string line(kErrorPrefix);
   line += kind;
   line += ": ";
-  line += EncodeAnswer(detail);
+  line += EscapeAnswerText(detail);
   return line;
 }
 

@@ -196,6 +196,24 @@ TEST_F(KavTool, BatchWithAMalformedLineGoesOnAndExitsOne) {
             "v\n");
 }
 
+// A value that reads like a failure, or begins with a backslash, comes back
+// with one more backslash in front; only a real failure begins "error: ".
+TEST_F(KavTool, AStoredErrorTextIsNotAFailure) {
+  Write("c/Data/e.db", "a=error: io-error: disk full\r\nb=\\\\server\r\n");
+  const ToolRun run = Tool({"-"},
+                           "query\tC:\\Data\\e.db\ta\n"
+                           "query\tC:\\Data\\e.db\tb\n"
+                           "query\tQ:\\e.db\ta\n");
+  EXPECT_EQ(run.code, 1);
+  std::istringstream lines(run.out);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(lines, line);) out.push_back(line);
+  ASSERT_EQ(out.size(), 3u) << run.out;
+  EXPECT_EQ(out[0], "\\error: io-error: disk full");
+  EXPECT_EQ(out[1], "\\\\\\\\server");  // \\server: doubled, then one in front
+  EXPECT_EQ(out[2].rfind("error: path-not-found: ", 0), 0u) << out[2];
+}
+
 TEST_F(KavTool, LogIsRotated) {
   Write("c/Prog/Database_IO.log", "previous run\r\n");
   const ToolRun run = Tool({"--log", "set", "C:\\Data\\l.db", "k", "v"});
@@ -213,7 +231,8 @@ TEST_F(KavTool, LogIsRotated) {
 TEST_F(KavTool, OperationsByTheirOwnNames) {
   // The caches take part in a batch: after ClearCaches the query reads the
   // file again; a lone CR ends a databank line, and one in an answer comes
-  // back written as \r.
+  // back written as \r. A value is stored as written: its backslash before
+  // n comes back doubled, apart from an LF.
   Write("c/Data/n.db", "k=a\rb\r\n");
   const ToolRun run = Tool({"-"},
                            "Set\tC:\\Data\\n.db\tz\tone\\ntwo\n"
@@ -229,10 +248,10 @@ TEST_F(KavTool, OperationsByTheirOwnNames) {
                            "LogDatabankIO\tfirst\\r\\nsecond\tTAB\n");
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out,
-            "one\\ntwo\n"
+            "one\\\\ntwo\n"
             "a\n"
             "a\\rb\n"
-            "C:\\Prog\\n.db\n"
+            "C:\\Prog\\\\n.db\n"
             "error: usage: not a truth value (True or False): maybe\n");
   // Values are taken as written; a message's \r\n is a line end. The
   // removal's rewrite ends each line it keeps with CR LF.
@@ -413,7 +432,7 @@ TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
       {"ClearCaches", {}, ""},
       {"ForgetDatabank NAME", {db}, ""},
       {"InitDatabank", {}, ""},
-      {"ResolveDatabankPath NAME", {"n.db"}, "C:\\Prog\\n.db\n"},
+      {"ResolveDatabankPath NAME", {"n.db"}, "C:\\Prog\\\\n.db\n"},
       {"FileStamp PATH", {db}, "* 40\n"},
       {"AllocateSwap NAME", {db}, "C:\\Tmp\\DSP.Data.d.db.TMP\n"},
       {"QueryByLineNumber NAME LINE", {db, "4"}, "Colour\tDark Red\n"},

@@ -41,6 +41,38 @@ TEST(KavProtocol, FreeTextAndAnswers) {
   }
   EXPECT_EQ(EncodeAnswer("a\r\nb\tc"), "a\\r\\nb\tc");
   EXPECT_EQ(ErrorLine("io-error", "disk\nfull"), "error: io-error: disk\\nfull");
+  EXPECT_EQ(ErrorLine("io-error", "C:\\new\\x"), "error: io-error: C:\\\\new\\x");
+}
+
+// An answer line never begins as an error line does, and reads back as the
+// answer it shows, whatever bytes the answer holds.
+TEST(KavProtocol, AnswersAreNeverMisread) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"plain", "plain"},
+      {"C:\\Data\\1", "C:\\Data\\1"},  // a backslash before other letters stays
+      {"C:\\Prog\\n.db", "C:\\Prog\\\\n.db"},
+      {"C:\\rest", "C:\\\\rest"},
+      {"two\\\\", "two\\\\\\"},  // the first one is doubled, the last stays
+      {"a\\\nb", "a\\\\\\nb"},   // a backslash, then LF
+      {"a\r\nb", "a\\r\\nb"},
+      {"x\\", "x\\"},
+      {"error: io-error: stored", "\\error: io-error: stored"},
+      {"error:x", "error:x"},
+      {" error: x", " error: x"},
+      {"\\x", "\\\\x"},
+      {"\\", "\\\\"},
+      {"\\error: x", "\\\\error: x"},
+      {"\n", "\\\\n"},  // LF first: its \n gets the front backslash
+      {"\\n", "\\\\\\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeAnswer(c.text), c.line) << c.text;
+    EXPECT_EQ(DecodeAnswer(c.line), c.text) << c.line;
+  }
 }
 
 TEST(KavProtocol, AnswerForms) {
