@@ -48,6 +48,7 @@ struct Command {
   std::vector<Argument> arguments;
   Run run;
   std::string help;
+  bool table = false;  // answer lines of TAB-separated columns
 };
 
 // Every command, in the order --help lists them. A name may stand for

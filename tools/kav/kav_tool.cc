@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/error.h"
+#include "platform/text.h"
 #include "tools/kav/commands.h"
 #include "tools/kav/protocol.h"
 
@@ -16,6 +17,12 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
 std::string Synopsis(const Command& command) {
   std::string text = command.name;
   for (const Argument& argument : command.arguments) text += " " + argument.name;
@@ -25,7 +32,21 @@ std::string Synopsis(const Command& command) {
 void PrintUsage(std::ostream& err) {
   err << "usage: kav [--log] COMMAND ARGUMENT...\n"
          "       kav [--log] -    (one command a line from standard input)\n"
-         "       kav --help       (every command)\n";
+         "       kav help [COMMAND]\n"
+         "       kav --help | --version\n";
+}
+
+// A command's synopsis and, in a column of its own, its description; on the
+// next line when the synopsis leaves no room for the column.
+void PrintCommand(std::ostream& out, const Command& command) {
+  constexpr size_t kColumn = 36;
+  const std::string synopsis = "  " + Synopsis(command);
+  if (synopsis.size() + 2 <= kColumn) {
+    out << synopsis << std::string(kColumn - synopsis.size(), ' ');
+  } else {
+    out << synopsis << "\n" << std::string(kColumn, ' ');
+  }
+  out << command.help << "\n";
 }
 
 void PrintHelp(std::ostream& out) {
@@ -33,23 +54,84 @@ void PrintHelp(std::ostream& out) {
   out << "\nA batch line is the command and its arguments separated by TABs; the\n"
          "last argument takes the rest of the line. In MESSAGE, LINE, TEXT and the\n"
          "like, \\r and \\n stand for CR and LF. Answers are printed one a line (CR\n"
-         "as \\r, LF as \\n); a failing command prints \"error: KIND: detail\".\n\n"
+         "as \\r, LF as \\n, a backslash before r, n or a backslash doubled, and one\n"
+         "more in front of a line that would begin with \"error: \" or a backslash);\n"
+         "a failing command prints \"error: KIND: detail\".\n\n"
+         "Exit 0 when all went well, 1 when a command failed, 2 on wrong usage.\n\n"
          "Commands:\n";
+  for (const Command& command : Commands()) PrintCommand(out, command);
+}
+
+// A usage error of the tool: what is wrong, then the usage.
+int WrongUsage(std::ostream& err, const std::string& what) {
+  err << "kav: " << what << "\n";
+  PrintUsage(err);
+  return kUsage;
+}
+
+// "'QUERY' is not a command", with the commands that differ from it in
+// letter case only.
+std::string NotACommand(const std::string& name) {
+  std::vector<std::string> near;
   for (const Command& command : Commands()) {
-    std::string synopsis = Synopsis(command);
-    if (synopsis.size() < 34) synopsis.resize(34, ' ');
-    out << "  " << synopsis << " " << command.help << "\n";
+    if (ToUpper(command.name) == ToUpper(name) &&
+        std::find(near.begin(), near.end(), command.name) == near.end()) {
+      near.push_back(command.name);
+    }
   }
+  std::string text = "'" + name + "' is not a command";
+  for (size_t i = 0; i < near.size(); ++i) {
+    text += i == 0 ? " (did you mean '" : "' or '";
+    text += near[i];
+    if (i + 1 == near.size()) text += "'?)";
+  }
+  return text + "; see 'kav --help'";
+}
+
+// The name that `words` give when they are no command: two words when the
+// first begins a name of two ("queue frob").
+std::string UnknownName(const std::vector<std::string>& words) {
+  if (words.size() >= 2) {
+    for (const Command& command : Commands()) {
+      if (command.name.starts_with(words[0] + " ")) return words[0] + " " + words[1];
+    }
+  }
+  return words[0];
+}
+
+// Lines of TAB-separated columns, the columns padded to one width for a
+// person to read.
+std::vector<std::string> AlignColumns(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<size_t> widths;
+  for (const std::string& line : lines) {
+    rows.push_back(SplitFields(line, SIZE_MAX));
+    for (size_t i = 0; i < rows.back().size(); ++i) {
+      if (widths.size() <= i) widths.push_back(0);
+      widths[i] = std::max(widths[i], rows.back()[i].size());
+    }
+  }
+  std::vector<std::string> aligned;
+  for (const std::vector<std::string>& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    aligned.push_back(line);
+  }
+  return aligned;
 }
 
 // The result of one command: its answer lines, or its error line.
 struct Outcome {
   bool ok = true;
   std::vector<std::string> lines;
+  bool usage = false;  // the command line did not fit the command
 };
 
 Outcome Fail(std::string_view kind, std::string_view detail) {
-  return Outcome{false, {ErrorLine(kind, detail)}};
+  return Outcome{false, {ErrorLine(kind, detail)}, kind == "usage"};
 }
 
 // Runs `command` on its raw fields, one for each of its arguments (the words
@@ -124,21 +206,54 @@ int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out)
 }  // namespace
 
 int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
-           std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    PrintHelp(out);
+           std::ostream& out, std::ostream& err, bool out_is_terminal) {
+  // The options come before the command; a word after it is an argument,
+  // whatever it begins with.
+  bool log = false;
+  size_t first = 0;
+  for (; first < args.size() && args[first].size() > 1 && args[first][0] == '-';
+       ++first) {
+    const std::string& option = args[first];
+    if (option == "--help" || option == "-h") {
+      PrintHelp(out);
+      return kOk;
+    }
+    if (option == "--version") {
+      out << "kav " << VETRIX_VERSION << "\n";
+      return kOk;
+    }
+    if (option != "--log") {
+      return WrongUsage(err, "unknown option '" + option + "'; see 'kav --help'");
+    }
+    log = true;
+  }
+  std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(first),
+                                args.end());
+  if (rest.empty()) return WrongUsage(err, "no command given; see 'kav --help'");
+  if (rest[0] == "help") {
+    if (rest.size() == 1) {
+      PrintHelp(out);
+      return kOk;
+    }
+    std::vector<std::string> name_words(rest.begin() + 1, rest.end());
+    const std::string name = Joined(name_words);
+    if (!IsCommandName(name)) return WrongUsage(err, NotACommand(name));
+    for (const Command& command : Commands()) {
+      if (command.name == name) PrintCommand(out, command);
+    }
     return kOk;
   }
-  std::vector<std::string> rest = args;
-  const bool log = !rest.empty() && rest[0] == "--log";
-  if (log) rest.erase(rest.begin());
-  const bool batch = rest.size() == 1 && rest[0] == "-";
+  const bool batch = rest[0] == "-";
+  if (batch && rest.size() > 1) {
+    return WrongUsage(err,
+                      "'-' takes no arguments: the commands come from standard input");
+  }
   size_t used = 0;
   const Command* command = batch ? nullptr : LookUp(rest, used);
-  if (!batch && (command == nullptr || rest.size() != command->arguments.size() + used)) {
-    if (command != nullptr) err << "kav: expected: " << Synopsis(*command) << "\n";
-    PrintUsage(err);
-    return kUsage;
+  if (!batch && command == nullptr)
+    return WrongUsage(err, NotACommand(UnknownName(rest)));
+  if (!batch && rest.size() != command->arguments.size() + used) {
+    return WrongUsage(err, "expected: " + Synopsis(*command));
   }
 
   // No window here: a message box is told on standard error, and nobody waits.
@@ -162,8 +277,12 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
   // The arguments follow the name, which is one word or two ("queue take").
   rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(used));
   const Outcome outcome = RunCommand(services, *command, std::move(rest));
-  for (const std::string& line : outcome.lines) (outcome.ok ? out : err) << line << '\n';
-  return outcome.ok ? code : kFailed;
+  const std::vector<std::string> lines = outcome.ok && command->table && out_is_terminal
+                                             ? AlignColumns(outcome.lines)
+                                             : outcome.lines;
+  for (const std::string& line : lines) (outcome.ok ? out : err) << line << '\n';
+  if (outcome.ok) return code;
+  return outcome.usage ? kUsage : kFailed;
 }
 
 }  // namespace kav::tool

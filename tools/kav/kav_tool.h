@@ -4,11 +4,15 @@
 //                                     output, its error on standard error
 //   kav [--log] -                     one command a line from standard input,
 //                                     all in one process (caches take part)
-//   kav --help                        every command with its arguments
+//   kav help [COMMAND]                every command, or one, with its
+//                                     arguments (also --help)
+//   kav --version
 //
 // --log first starts the three logs as the program's start-up does. Exit 0
 // when everything succeeded, 1 when a command (or a log start) failed, 2 on
-// wrong usage of the tool itself. The line protocol is in protocol.h.
+// wrong usage: of the tool itself, or of a single command (a wrong number of
+// arguments, a value that does not read as its kind). The line protocol is in
+// protocol.h.
 #ifndef TOOLS_KAV_KAV_TOOL_H_
 #define TOOLS_KAV_KAV_TOOL_H_
 
@@ -21,9 +25,10 @@
 namespace kav::tool {
 
 // Runs kav on `env` with the arguments after the program name; returns the
-// exit code.
+// exit code. Tables (`status`) are printed in aligned columns when `out` is a
+// terminal, TAB-separated otherwise.
 int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
-           std::ostream& out, std::ostream& err);
+           std::ostream& out, std::ostream& err, bool out_is_terminal = false);
 
 }  // namespace kav::tool
 

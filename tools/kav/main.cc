@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,7 +12,8 @@ namespace {
 
 int Main(const std::vector<std::string>& args) {
   auto env = kav::HostEnvForThisProgram();
-  const int code = kav::tool::RunKav(*env, args, std::cin, std::cout, std::cerr);
+  const int code = kav::tool::RunKav(*env, args, std::cin, std::cout, std::cerr,
+                                     ::isatty(STDOUT_FILENO) != 0);
   std::cout.flush();
   return code;
 }

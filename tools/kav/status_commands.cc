@@ -140,8 +140,8 @@ void AddStatusCommands(std::vector<Command>& commands) {
          Registry(s).EnsureRunning(a[0], ParseWholeNumber(a[1]));
        }),
        "starts APP unless it runs and waits until it does"},
-      {"status", {}, Table, "every registered application, one a line"},
-      {"status", {app}, Facts, "every fact of APP"},
+      {"status", {}, Table, "every registered application, one a line", true},
+      {"status", {app}, Facts, "every fact of APP", true},
   };
   commands.insert(commands.end(), status.begin(), status.end());
 }

@@ -32,6 +32,31 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// A synopsis is the command's name, then its arguments in capitals.
+bool IsArgumentWord(const std::string& word) {
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> NameWords(const std::string& synopsis) {
+  std::vector<std::string> words = Words(synopsis);
+  words.erase(std::find_if(words.begin(), words.end(), IsArgumentWord), words.end());
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words, const std::string& glue) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : glue) + word;
+  return text;
+}
+
 class KavTool : public ::testing::Test {
  protected:
   KavTool() {
@@ -289,8 +314,9 @@ TEST_F(KavTool, SerialListsWithTheNumberLast) {
 }
 
 TEST_F(KavTool, SingleCommandErrorGoesToStandardError) {
+  // A value that does not read as its kind is wrong usage of the command.
   const ToolRun run = Tool({"StartDatabankLog", "sometimes"});
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "error: usage: not a truth value (True or False): sometimes\n");
 }
@@ -319,6 +345,85 @@ TEST_F(KavTool, AFailedLogStartIsReportedAndTheBatchGoesOn) {
       << run.out;
   EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "\n");
   EXPECT_TRUE(Exists("c/Prog/Database_IO.log"));
+}
+
+// The tool's own words: where each answer goes, the exit code, and the word
+// an error names.
+TEST_F(KavTool, ArgumentsOfTheTool) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // what standard output begins with
+    std::string err;  // what standard error begins with
+  } cases[] = {
+      {{"--help"}, 0, "usage: kav", ""},
+      {{"-h"}, 0, "usage: kav", ""},
+      {{"--log", "--help"}, 0, "usage: kav", ""},
+      {{"help"}, 0, "usage: kav", ""},
+      {{"--version"}, 0, "kav " VETRIX_VERSION "\n", ""},
+      {{"help", "Query"}, 0, "  Query NAME KEY  ", ""},
+      {{"help", "queue", "take"}, 0, "  queue take NAME  ", ""},
+      {{"help", "status"}, 0, "  status  ", ""},
+      {{"help", "Frobnicate"},
+       2,
+       "",
+       "kav: 'Frobnicate' is not a command; see 'kav --help'\n"},
+      {{"frobnicate"}, 2, "", "kav: 'frobnicate' is not a command; see 'kav --help'\n"},
+      {{"--bogus", "query"}, 2, "", "kav: unknown option '--bogus'; see 'kav --help'\n"},
+      {{"--log", "-x", "-"}, 2, "", "kav: unknown option '-x'"},
+      {{"queue", "frob", "x"}, 2, "", "kav: 'queue frob' is not a command"},
+      {{"QUERY", "C:\\Data\\x.db", "k"},
+       2,
+       "",
+       "kav: 'QUERY' is not a command (did you mean 'Query' or 'query'?)"},
+      {{}, 2, "", "kav: no command given"},
+      {{"-", "extra"}, 2, "", "kav: '-' takes no arguments"},
+      {{"RunApplication", "MyTool", "x"}, 2, "", "error: usage: not a whole number: x\n"},
+      {{"query", "C:\\Data\\x.db"}, 2, "", "kav: expected: query NAME KEY\n"},
+      // A word after the command is an argument, whatever it begins with.
+      {{"NumberAfterLetters", "--help"}, 0, "0\n", ""},
+      {{"query", "Q:\\x.db", "k"}, 1, "", "error: path-not-found: "},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool(c.args);
+    const std::string args = Joined(c.args, " ");
+    EXPECT_EQ(run.code, c.code) << "kav " << args << "\n" << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out)) << "kav " << args << "\n" << run.out;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << "kav " << args << "\n" << run.err;
+    if (c.out.empty()) {
+      EXPECT_EQ(run.out, "") << "kav " << args;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "") << "kav " << args;
+    }
+  }
+}
+
+// Every description stands apart from its synopsis: two spaces at least, or
+// on the next line, indented.
+TEST_F(KavTool, HelpKeepsSynopsisAndDescriptionApart) {
+  const ToolRun run = Tool({"--help"});
+  ASSERT_EQ(run.code, 0);
+  std::istringstream listing(run.out.substr(run.out.find("Commands:\n") + 10));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(listing, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    ASSERT_TRUE(line.starts_with("  ") && line[2] != ' ') << line;
+    const size_t gap = line.find("  ", 2);
+    const std::vector<std::string> synopsis = Words(line.substr(0, gap));
+    const auto argument = std::find_if(synopsis.begin(), synopsis.end(), IsArgumentWord);
+    EXPECT_TRUE(std::all_of(argument, synopsis.end(), IsArgumentWord)) << line;
+    if (gap == std::string::npos) {
+      ASSERT_LT(i + 1, lines.size()) << line;
+      ++i;
+      EXPECT_TRUE(lines[i].starts_with("        ")) << lines[i];
+      EXPECT_FALSE(Words(lines[i]).empty()) << line;
+    } else {
+      EXPECT_FALSE(Words(line.substr(gap)).empty()) << line;
+    }
+  }
 }
 
 TEST_F(KavTool, HelpListsEveryCommand) {
@@ -377,31 +482,6 @@ struct Form {
   std::string out;  // its standard output; * stands for any text
   Effect effect = {};
 };
-
-// A synopsis is the command's name, then its arguments in capitals.
-bool IsArgumentWord(const std::string& word) {
-  return std::all_of(word.begin(), word.end(),
-                     [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-std::vector<std::string> NameWords(const std::string& synopsis) {
-  std::vector<std::string> words = Words(synopsis);
-  words.erase(std::find_if(words.begin(), words.end(), IsArgumentWord), words.end());
-  return words;
-}
-
-std::string Joined(const std::vector<std::string>& words, const std::string& glue) {
-  std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : glue) + word;
-  return text;
-}
 
 TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
   const std::string db = "C:\\Data\\d.db", data = "c/Data/d.db",
@@ -493,7 +573,10 @@ TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
        {Effect::kHolds, queue, "\r\nthird\r\n"}},
       {"ReadTopEntry NAME", {"jobs"}, "first\\r\\n\n"},
       {"DeleteTopEntry NAME", {"jobs"}, "", {Effect::kIs, queue, kSecondEntry}},
-      {"TakeTopEntry NAME", {"jobs"}, "first\\r\\n\n", {Effect::kIs, queue, kSecondEntry}},
+      {"TakeTopEntry NAME",
+       {"jobs"},
+       "first\\r\\n\n",
+       {Effect::kIs, queue, kSecondEntry}},
       {"FreeSwapName PATH", {"C:\\Prog\\jobs"}, "*\\ZOP.jobs.*.TMP\n"},
       {"CleanEntryText TEXT", {"\\r\\n  x \\r\\n"}, "x\n"},
       {"MakeSourceRecord SOURCE BODY", {"src", "body"}, "SET SOURCE = src\\r\\nbody\n"},
@@ -550,6 +633,8 @@ TEST_F(KavCommandForms, EveryCommandTakesItsArgumentsAsListedInBothForms) {
   std::istringstream listing(help.out.substr(help.out.find("Commands:\n") + 10));
   std::set<std::string> listed;
   for (std::string line; std::getline(listing, line);) {
+    if (line.starts_with("   ")) continue;  // a description on a line of its own
+    line += " ";
     const Form* form = nullptr;  // the longest synopsis that the line starts with
     for (const Form& f : forms) {
       if (line.starts_with("  " + f.synopsis + " ") &&
