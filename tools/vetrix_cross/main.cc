@@ -2,7 +2,9 @@
 //
 //   vetrix-cross FILE1 FILE2 DEST [--split CODE] [--mode everything|random]
 //                [--seed N] [--lists PATH]
+//   vetrix-cross --help | --version
 //
+// An option's value follows it as the next argument or after "=" ("--split=10").
 // "--" ends the options: a path after it may begin with "-".
 //
 // Paths are read as the window reads them (Windows paths, or host paths).
@@ -32,11 +34,39 @@ using kav::engine::ListId;
 
 constexpr const char* kUsage =
     "usage: vetrix-cross FILE1 FILE2 DEST [--split CODE] [--mode everything|random] "
-    "[--seed N] [--lists PATH]";
+    "[--seed N] [--lists PATH]\n"
+    "       vetrix-cross --help | --version\n";
+
+constexpr const char* kHelp =
+    "\nCrosses FILE1 with FILE2 into DEST, as the window's Go does.\n\n"
+    "  --split CODE   the split byte (default 255), read as the window's field\n"
+    "                 reads it: the number CODE begins with, or, when that is 0\n"
+    "                 or there is none, the code of its first character\n"
+    "                 (\"a\" is 97, \"0\" is 48)\n"
+    "  --mode MODE    everything, or random (the default)\n"
+    "  --seed N       seeds the random mode, so that a run can be repeated\n"
+    "  --lists PATH   writes the four lists to PATH as JSON\n"
+    "  --             ends the options\n"
+    "\nAn option's value may also follow an \"=\" (--split=10).\n"
+    "Exit 0 on success, 1 when a file cannot be read or written, 2 on wrong usage.\n";
 
 int UsageError(const std::string& why) {
-  std::fprintf(stderr, "vetrix-cross: %s\n%s\n", why.c_str(), kUsage);
+  std::fprintf(stderr, "vetrix-cross: %s; see 'vetrix-cross --help'\n%s", why.c_str(),
+               kUsage);
   return 2;
+}
+
+// The split code as the window's field settles on it: a text whose number is
+// not 0 stands for that number as the field shows it again; any other text for
+// the code of its first character after the spaces. An empty text, or a number
+// past the range of a double, is an error there too.
+double SplitCodeOfText(const std::string& text) {
+  const double value = kav::NumericValue(text);
+  if (value != 0) return kav::NumericValue(kav::BlankNumberText(value));
+  const std::string trimmed = kav::Trim(text);
+  if (trimmed.empty())
+    throw kav::Error(kav::ErrorKind::kInvalidArgument, "no split code");
+  return static_cast<unsigned char>(trimmed[0]);
 }
 
 // The job's coins, seeded from --seed when given, else from the clock.
@@ -156,24 +186,38 @@ int Main(const std::vector<std::string>& args) {
       options_done = true;
       continue;
     }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("vetrix-cross %s\n", VETRIX_VERSION);
+      return 0;
+    }
+    // "--split=10" as well as "--split 10".
+    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const std::string option = arg.substr(0, equals);
     auto value = [&]() -> std::optional<std::string> {
+      if (equals != std::string::npos) return arg.substr(equals + 1);
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (arg == "--split" || arg == "--mode" || arg == "--seed" || arg == "--lists") {
+    if (option == "--split" || option == "--mode" || option == "--seed" ||
+        option == "--lists") {
       const std::optional<std::string> v = value();
-      if (!v) return UsageError(arg + " needs a value");
+      if (!v) return UsageError(option + " needs a value");
       try {
-        if (arg == "--split") {
-          inputs.split_code = kav::NumericValue(*v);
-        } else if (arg == "--seed") {
+        if (option == "--split") {
+          inputs.split_code = SplitCodeOfText(*v);
+        } else if (option == "--seed") {
           const std::string text = kav::Trim(*v);
           if (text.empty() ||
               text.find_first_of("0123456789") != text.find_first_not_of("+-.")) {
             return UsageError("--seed needs a number, not '" + *v + "'");
           }
           seed = kav::NumericValue(text);
-        } else if (arg == "--lists") {
+        } else if (option == "--lists") {
           lists_path = *v;
         } else if (*v == "everything") {
           inputs.mode = CrossMode::kEverything;
@@ -183,7 +227,7 @@ int Main(const std::vector<std::string>& args) {
           return UsageError("unknown mode '" + *v + "'");
         }
       } catch (const kav::Error& e) {
-        return UsageError(arg + ": " + e.what());
+        return UsageError(option + " '" + *v + "': " + e.what());
       }
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       return UsageError("unknown option '" + arg + "'");
@@ -195,6 +239,13 @@ int Main(const std::vector<std::string>& args) {
   inputs.file1 = positional[0];
   inputs.file2 = positional[1];
   inputs.destination = positional[2];
+
+  if (!kav::engine::SplitByte(inputs.split_code)) {
+    std::fprintf(stderr,
+                 "vetrix-cross: the split code %s matches no byte (0 to 255); the "
+                 "destination is a copy of %s\n",
+                 kav::NumberText(inputs.split_code).c_str(), inputs.file1.c_str());
+  }
 
   std::unique_ptr<kav::Env> env = kav::HostEnvForThisProgram();
   SeededIo io(*env, seed);

@@ -38,7 +38,8 @@ class VetrixCrossTest : public ::testing::Test {
     return out.str();
   }
 
-  // Runs the tool with `args`; returns the exit code, keeps standard error.
+  // Runs the tool with `args`; returns the exit code, keeps standard output
+  // and standard error.
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), VETRIX_CROSS);
     std::vector<char*> argv;
@@ -52,7 +53,9 @@ class VetrixCrossTest : public ::testing::Test {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string err = Path("stderr.txt");
+    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
@@ -60,11 +63,13 @@ class VetrixCrossTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
+    stdout_ = Read("stdout.txt");
     stderr_ = Read("stderr.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   fs::path dir_;
+  std::string stdout_;
   std::string stderr_;
 };
 
@@ -137,6 +142,91 @@ TEST_F(VetrixCrossTest, Failures) {
     EXPECT_EQ(Run(c.args), c.code) << c.args.back();
     EXPECT_NE(stderr_.find(c.message_part), std::string::npos) << stderr_;
     EXPECT_EQ(Read("dest"), "old");  // a failed source never touches it
+  }
+}
+
+// Help and version on standard output; each usage error on standard error,
+// naming the wrong word; both forms of an option's value.
+TEST_F(VetrixCrossTest, Arguments) {
+  Write("one", "aSbS");
+  Write("two", "xSyS");
+  const std::string one = Path("one"), two = Path("two"), dest = Path("dest");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // what standard output begins with
+    std::string err;  // what standard error begins with
+    std::string dest = {};
+  } cases[] = {
+      {{"--help"}, 0, "usage: vetrix-cross FILE1 FILE2 DEST", ""},
+      {{one, "-h"}, 0, "usage: vetrix-cross", ""},
+      {{"--version"}, 0, "vetrix-cross " VETRIX_VERSION "\n", ""},
+      {{one, two, dest, "--split=83", "--mode=everything"}, 0, "", "", "xSyS"},
+      {{one, two, dest, "--split", "83", "--mode", "everything"}, 0, "", "", "xSyS"},
+      {{one, two, dest, "--split=S", "--mode=everything", "--seed=5"}, 0, "", "", "xSyS"},
+      {{one, two, dest, "--bogus"}, 2, "", "vetrix-cross: unknown option '--bogus'"},
+      {{one, two, dest, "--bogus=1"}, 2, "", "vetrix-cross: unknown option '--bogus=1'"},
+      {{one, two, dest, "--mode=sometimes"},
+       2,
+       "",
+       "vetrix-cross: unknown mode 'sometimes'"},
+      {{one, two, dest, "--seed=x"},
+       2,
+       "",
+       "vetrix-cross: --seed needs a number, not 'x'"},
+      {{one, two, dest, "--split="}, 2, "", "vetrix-cross: --split '': "},
+      {{one, two, dest, "--split", "  "}, 2, "", "vetrix-cross: --split '  ': "},
+      {{one, two, dest, "--lists"}, 2, "", "vetrix-cross: --lists needs a value"},
+      {{one, two}, 2, "", "vetrix-cross: three paths are needed"},
+      {{one, two, dest, "--", "--help"}, 2, "", "vetrix-cross: three paths are needed"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dest);
+    const std::string args = c.args.empty() ? "" : c.args.back();
+    EXPECT_EQ(Run(c.args), c.code) << args << "\n" << stderr_;
+    EXPECT_TRUE(stdout_.starts_with(c.out)) << args << "\n" << stdout_;
+    EXPECT_TRUE(stderr_.starts_with(c.err)) << args << "\n" << stderr_;
+    if (c.out.empty()) {
+      EXPECT_EQ(stdout_, "") << args;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(stderr_, "") << args;
+    }
+    if (c.code == 2) {
+      EXPECT_NE(stderr_.find("usage: vetrix-cross"), std::string::npos) << stderr_;
+    }
+    if (!c.dest.empty()) {
+      EXPECT_EQ(Read("dest"), c.dest) << args;
+    }
+  }
+}
+
+// The split code is read as the window's field reads it: a text whose number
+// is 0, or that holds none, stands for the code of its first character; a
+// code that is no byte runs the job, which copies file 1, and says so.
+TEST_F(VetrixCrossTest, SplitCodeAsTheWindowReadsIt) {
+  Write("one", "a0b0aSb");
+  Write("two", "x0y0xSz");
+  const struct {
+    std::string code;
+    std::string dest;
+    bool no_byte;
+  } cases[] = {
+      {"48", "x0y0aSb", false}, {"0", "x0y0aSb", false},     {" 0x", "x0y0aSb", false},
+      {"S", "x0y0xSb", false},  {"83abc", "x0y0xSb", false}, {"300", "a0b0aSb", true},
+      {"-1", "a0b0aSb", true},  {"47.5", "a0b0aSb", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Path("dest"));
+    ASSERT_EQ(Run({Path("one"), Path("two"), Path("dest"), "--mode", "everything",
+                   "--split", c.code}),
+              0)
+        << c.code << "\n"
+        << stderr_;
+    EXPECT_EQ(Read("dest"), c.dest) << c.code;
+    EXPECT_EQ(stderr_.find("matches no byte") != std::string::npos, c.no_byte)
+        << c.code << "\n"
+        << stderr_;
   }
 }
 
