@@ -328,10 +328,12 @@ void InterfaceFiles::WriteEntry(const std::string& name, const std::string& text
   // end first, so that the banner starts a line of its own.
   QueueEnd end = EndOfQueue(env_, path);
   // Another program's write may be under way and only partly in sight: a
-  // queue is taken to end inside a line only when it still does, at the
-  // same size, a moment later.
+  // taker that began its rewrite after our look for swaps (it is waited
+  // out, or taken back when it died), or a writer. A queue is taken to end
+  // inside a line only when it still does, at the same size, a moment later.
   for (int look = 0; look < 10 && !end.whole_line; ++look) {
     env_.Sleep(0.001);
+    TakeBackLeftSwaps(path);
     const QueueEnd again = EndOfQueue(env_, path);
     if (again.size == end.size) break;
     end = again;
