@@ -261,7 +261,7 @@ void Window::BuildControls() {
   // Why a job stopped early; beside the result's label, empty otherwise.
   job_status_ = Make<QLabel>(frame2, "JobStatus");
   Place(job_status_, 3840, 1680, 5055, 255);
-  job_status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  job_status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   job_status_->setStyleSheet(QStringLiteral("color: #b00000;"));
   result_ = Make<ResultBox>(frame2, "xResult");
   result_->setFont(fixed);
@@ -478,6 +478,9 @@ void Window::runCrossover() {
                                          : engine::CrossMode::kRandomly;
 
   job_status_->clear();
+  job_status_->setToolTip(QString());
+  const bool file1_empty = Trim(inputs.file1).empty();
+  const bool file2_empty = Trim(inputs.file2).empty();
   job_ = std::make_shared<engine::CrossoverJob>(std::move(inputs));
   job_running_ = true;
   yield_stride_ = yield_countdown_ = 1;
@@ -498,11 +501,24 @@ void Window::runCrossover() {
   ::malloc_trim(0);
 #endif
   if (outcome.source_error) {
-    // The job ended before writing anything; say why, beside the result.
-    job_status_->setText(QStringLiteral("Stopped, nothing written: ") +
-                         DecodeText(outcome.source_error->what()));
-    job_status_->setToolTip(job_status_->text());
+    // The job ended before writing anything; say why, beside the result. A
+    // file field left empty is said as such, not as the host's error.
+    QString why = DecodeText(outcome.source_error->what());
+    if (file1_empty) {
+      why = QStringLiteral("File 1 is empty");
+    } else if (file2_empty) {
+      why = QStringLiteral("File 2 is empty");
+    }
+    ShowJobStatus(QStringLiteral("Stopped, nothing written: ") + why);
   }
+}
+
+void Window::ShowJobStatus(const QString& text) {
+  // A long message loses its middle, not its beginning; the whole of it is
+  // in the tooltip.
+  job_status_->setToolTip(text);
+  job_status_->setText(job_status_->fontMetrics().elidedText(
+      text, Qt::ElideMiddle, job_status_->contentsRect().width()));
 }
 
 void Window::ListCleared(ListId id) {

@@ -96,6 +96,9 @@ class Window : public QWidget,
   void ShowExistence(QLineEdit* field, bool bold_when_file);
   void StoreText(const char* key, QLineEdit* field);
   void SetSplitCodeText(const std::string& text);
+  // Shows `text` in the job's status line, elided in the middle to fit, and
+  // whole in its tooltip.
+  void ShowJobStatus(const QString& text);
   void StoreWindowState();
   static void SelectSamePosition(QListView* from, QListView* to);
 

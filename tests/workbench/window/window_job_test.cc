@@ -138,6 +138,36 @@ TEST_F(WindowJobTest, SourceThatCannotBeOpenedEndsTheJobWithoutWriting) {
   EXPECT_EQ(env_.ReadFile("C:\\out.txt"), "ab;cd;");
 }
 
+TEST_F(WindowJobTest, TheStatusLineSaysWhichFieldIsEmptyAndKeepsItsBeginning) {
+  env_.WriteFile("C:\\good.txt", "ab;cd;");
+  const struct {
+    const char* file1;
+    const char* file2;
+    const char* says;
+  } cases[] = {
+      {"", "C:\\good.txt", "Stopped, nothing written: File 1 is empty"},
+      {"  ", "", "Stopped, nothing written: File 1 is empty"},
+      {"C:\\good.txt", "", "Stopped, nothing written: File 2 is empty"},
+  };
+  for (const auto& c : cases) {
+    SetInputs(c.file1, c.file2, "C:\\out.txt", "59", true);
+    Go();
+    EXPECT_EQ(Status(), c.says) << c.file1 << "|" << c.file2;
+  }
+  // A message too long for the line keeps its beginning and its end; the
+  // tooltip has all of it.
+  const std::string deep = "C:\\" + std::string(200, 'd') + "\\missing.txt";
+  SetInputs(deep, "C:\\good.txt", "C:\\out.txt", "59", true);
+  Go();
+  const QLabel* status = Find<QLabel>("JobStatus");
+  EXPECT_TRUE(Status().startsWith("Stopped, nothing written: ")) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(QChar(0x2026))) << Status().toStdString();
+  EXPECT_TRUE(status->toolTip().contains(QString::fromStdString(std::string(200, 'd'))));
+  EXPECT_LE(status->fontMetrics().horizontalAdvance(Status()),
+            status->contentsRect().width());
+  EXPECT_TRUE(status->alignment() & Qt::AlignLeft);
+}
+
 TEST_F(WindowJobTest, GoWithEveryFieldEmptyWritesNothing) {
   for (const char* name : {"File1", "File2", "Destination", "SplitCode"})
     SetField(name, "");
