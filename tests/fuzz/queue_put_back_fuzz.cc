@@ -7,29 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "databank/databank.h"
-#include "interface_files/interface_files.h"
-#include "tests/fuzz/memory_env.h"
+#include "tests/fuzz/queue_on_memory.h"
 
 namespace {
-
-struct Queue {
-  Queue() {
-    env.Put("C:\\FileLoc", "Temporary path=C:\\Tmp\r\n");
-    files.InitInterfaceFiles();
-  }
-
-  kav::fuzz::MemoryEnv env;
-  kav::Databank db{env};
-  kav::InterfaceFiles files{env, db};
-};
 
 constexpr const char* kSwap = "C:\\Tmp\\ZOP.q.txt.1.7A3.TMP";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Queue queue;
+  static kav::fuzz::QueueOnMemory queue;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t cut = input.find('\0');
   if (cut == std::string_view::npos) return 0;

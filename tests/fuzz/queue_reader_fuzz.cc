@@ -6,28 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "databank/databank.h"
-#include "interface_files/interface_files.h"
-#include "tests/fuzz/memory_env.h"
-
-namespace {
-
-// The queue's services on files in memory, set up once.
-struct Queue {
-  Queue() {
-    env.Put("C:\\FileLoc", "Temporary path=C:\\Tmp\r\n");
-    files.InitInterfaceFiles();
-  }
-
-  kav::fuzz::MemoryEnv env;
-  kav::Databank db{env};
-  kav::InterfaceFiles files{env, db};
-};
-
-}  // namespace
+#include "tests/fuzz/queue_on_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Queue queue;
+  static kav::fuzz::QueueOnMemory queue;
   queue.env.Put("C:\\Prog\\q.txt",
                 std::string(reinterpret_cast<const char*>(data), size));
   const std::vector<std::string> before = queue.files.ListEntries("q.txt");
