@@ -121,17 +121,9 @@ bool Databank::WaitOnHeldSwap(const std::string& name, const std::string& path) 
 }
 
 void Databank::RefuseUntrustedSwap(const std::string& path, const std::string& swap) {
-  // The temporary folder is shared by every user of the machine: what lies
-  // under a swap's name is taken for a swap only when it is a plain file of
-  // this user, or of the databank's owner. Anything else is not merged, not
-  // followed and not deleted.
-  const NameFacts facts = env_.LookAtName(swap);
-  if (facts.kind == NameKind::kNothing) return;
-  if (facts.kind == NameKind::kPlainFile) {
-    if (facts.ours) return;
-    const NameFacts databank = env_.LookAtName(path);
-    if (databank.kind != NameKind::kNothing && databank.owner == facts.owner) return;
-  }
+  // What is not ours is not merged, not followed and not deleted.
+  if (env_.LookAtName(swap).kind == NameKind::kNothing) return;
+  if (TrustedSwap(env_, swap, path)) return;
   LogDatabankIO("!!! Swap conflict [" + swap + "] not a plain file of ours: left alone");
   throw Error(ErrorKind::kAccessDenied, swap + ": not a swap file of ours");
 }

@@ -40,12 +40,14 @@ int64_t SizeOrMissing(Env& env, const std::string& path) {
   }
 }
 
-std::string ReadAll(ByteFile& file) {
+std::string ReadAll(ByteFile& file) { return ReadFrom(file, 0); }
+
+std::string ReadFrom(ByteFile& file, int64_t offset) {
   // Read to the end without asking for the size first: the file may grow
   // meanwhile, and a read is all a damaged file system may still allow.
   std::string bytes;
   size_t chunk = size_t{1} << 16;
-  file.Seek(0);
+  file.Seek(offset);
   for (;;) {
     const size_t at = bytes.size();
     bytes.resize(at + chunk);

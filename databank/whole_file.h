@@ -1,5 +1,5 @@
-// Whole-file reads and appends that land whole, for the databank's writers.
-// Internal to the databank.
+// Whole-file reads and appends that land whole, for the writers of the
+// databank and of the queue files.
 #ifndef DATABANK_WHOLE_FILE_H_
 #define DATABANK_WHOLE_FILE_H_
 
@@ -42,8 +42,9 @@ inline size_t LastLineStart(std::string_view text) {
 // The size of the file at `path`, or -1 when it is missing.
 int64_t SizeOrMissing(Env& env, const std::string& path);
 
-// Everything `file` holds, read from its start.
+// Everything `file` holds, read from its start; or from `offset` on.
 std::string ReadAll(ByteFile& file);
+std::string ReadFrom(ByteFile& file, int64_t offset);
 
 // Writes `text` through the appender `out` in one write. When the write fails
 // after part of `text` landed at `start` (where the file ended before it) and

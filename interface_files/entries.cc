@@ -261,21 +261,6 @@ class PutBack : public QueueFilter {
   bool done_ = false;
 };
 
-// Everything `file` holds from `offset` on.
-std::string ReadFrom(ByteFile& file, int64_t offset) {
-  // Read into place: a queue of megabytes is not copied chunk by chunk.
-  std::string bytes(static_cast<size_t>(std::max<int64_t>(file.Size() - offset, 0)), '\0');
-  file.Seek(offset);
-  size_t at = 0;
-  for (;;) {
-    if (at == bytes.size()) bytes.resize(bytes.size() + (size_t{1} << 16));
-    const size_t n = file.Read(bytes.data() + at, bytes.size() - at);
-    at += n;
-    if (n == 0) break;
-  }
-  bytes.resize(at);
-  return bytes;
-}
 
 // How a queue file ends: its size and whether its last line is whole (an
 // empty or missing file counts as whole).
@@ -407,7 +392,7 @@ std::vector<std::string> InterfaceFiles::ListEntries(const std::string& name) {
   std::vector<std::string> entries;
   if (env_.FileSize(path) == 0) return entries;
   auto file = env_.OpenForBinary(path, ByteAccess::kRead);
-  const std::string bytes = ReadFrom(*file, 0);
+  const std::string bytes = ReadAll(*file);
   file->Close();
   std::string entry;
   int separators = 0;
@@ -475,7 +460,7 @@ InterfaceFiles::Rewrite InterfaceFiles::RewriteQueue(const std::string& path,
       }
       out->Write(std::string_view(written).substr(written.size() - size));
     };
-    std::string bytes = ReadFrom(*in, 0);
+    std::string bytes = ReadAll(*in);
     int64_t copied = static_cast<int64_t>(bytes.size());
     copy(filter.Take(bytes));
     bytes = {};
@@ -514,7 +499,7 @@ void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string&
     if (!env_.FileExists(swap)) return;
     if (env_.FileExists(path)) {
       auto file = env_.OpenForBinary(path, ByteAccess::kRead);
-      const std::string now = ReadFrom(*file, 0);
+      const std::string now = ReadAll(*file);
       file->Close();
       if (!std::string_view(written).starts_with(now)) {
         // Another program appended to the new file: both files hold entries,
@@ -546,7 +531,7 @@ void InterfaceFiles::TakeBackLeftSwaps(const std::string& path) {
     const std::string swap = temp_dir_ + "\\" + name;
     std::unique_ptr<ByteFile> claimed = ClaimSwap(path, swap);
     if (!claimed) continue;
-    contents.push_back(ReadFrom(*claimed, 0));
+    contents.push_back(ReadAll(*claimed));
     swaps.push_back(swap);
     held.push_back(std::move(claimed));
   }
@@ -579,16 +564,10 @@ void InterfaceFiles::TakeBackLeftSwaps(const std::string& path) {
 
 std::unique_ptr<ByteFile> InterfaceFiles::ClaimSwap(const std::string& path,
                                                     const std::string& swap) {
-  // Only a plain file of this user, or of the queue's owner, can be a swap
-  // of ours: the temporary folder is shared, and a name there may be a link
-  // or a file that another user put there.
-  const NameFacts facts = env_.LookAtName(swap);
-  if (facts.kind == NameKind::kNothing) return nullptr;  // its taker finished meanwhile
-  const NameFacts queue = env_.LookAtName(path);
-  const bool trusted =
-      facts.kind == NameKind::kPlainFile &&
-      (facts.ours || (queue.kind != NameKind::kNothing && facts.owner == queue.owner));
-  if (!trusted) {
+  if (env_.LookAtName(swap).kind == NameKind::kNothing) {
+    return nullptr;  // its taker finished meanwhile
+  }
+  if (!TrustedSwap(env_, swap, path)) {
     // Said once a run: such a name stays, and every operation passes it.
     if (untrusted_swaps_.insert(swap).second) {
       Log("!!! Swap [" + swap + "] of " + path + " left alone: not a plain file of ours");

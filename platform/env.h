@@ -165,6 +165,18 @@ class Env {
   virtual void Yield() = 0;
 };
 
+// True when what lies at `swap` may be taken for a swap file of ours: a plain
+// file (not a link) of the user this program runs as, or of the owner of the
+// file at `owner_of`. The temporary folder is shared by every user of the
+// machine: anything else there may have been put by another user.
+inline bool TrustedSwap(Env& env, const std::string& swap, const std::string& owner_of) {
+  const NameFacts facts = env.LookAtName(swap);
+  if (facts.kind != NameKind::kPlainFile) return false;
+  if (facts.ours) return true;
+  const NameFacts owner = env.LookAtName(owner_of);
+  return owner.kind != NameKind::kNothing && owner.owner == facts.owner;
+}
+
 }  // namespace kav
 
 #endif  // PLATFORM_ENV_H_
