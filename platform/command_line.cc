@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/code_page.h"
 #include "platform/host_env.h"
 
 namespace kav {
@@ -11,6 +12,11 @@ namespace kav {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Letters of the code page in either case, as Windows matches names.
+bool SameLetter(char a, char b) {
+  return FoldCase(static_cast<unsigned char>(a)) == FoldCase(static_cast<unsigned char>(b));
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -114,7 +120,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() &&
-        (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+        (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;

@@ -45,7 +45,8 @@ std::optional<ProgramAndRest> SplitProgram(
     const std::string& command_line,
     const std::function<bool(const std::string&)>& is_program);
 
-// True when `name` matches `pattern` (`*`, `?`; letter case ignored).
+// True when `name` matches `pattern` (`*`, `?`; letter case ignored, for the
+// code page's letters as for A-Z).
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 }  // namespace kav

@@ -16,6 +16,7 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/code_page.h"
 #include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
 
@@ -61,8 +62,6 @@ DateTime FromTm(const std::tm& tm) {
                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // Splits a Windows path into its folder part and its last part.
 std::pair<std::string, std::string> SplitLast(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
@@ -104,16 +103,21 @@ std::unique_ptr<Env> HostEnvForThisProgram() {
       override_dir && !override_dir->empty()) {
     dir = std::filesystem::absolute(*override_dir, ec).lexically_normal().string();
   }
-  std::string name = exe.stem().string();
+  // A name the code page cannot hold keeps a "?" in its place, which every
+  // file named after it then refuses with a clear error.
+  std::string name = CodePageForReading(exe.stem().string());
   return NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name);
 }
 
+// Names on this host are UTF-8; the system's are in its code page. The drive
+// map's roots are host folders and stay as they are.
 std::string HostEnv::HostPath(const std::string& windows_path) const {
-  return drives_.ToHost(windows_path);
+  return drives_.ToHost(Utf8FromCodePage(windows_path));
 }
 
 std::string HostEnv::WindowsPath(const std::string& host_path) const {
-  return drives_.ToWindows(host_path);
+  const std::string windows = drives_.ToWindows(host_path);
+  return CodePageFromUtf8(windows, "host name " + CodePageForReading(windows));
 }
 
 std::string HostEnv::FileHostPath(const std::string& path) const {
@@ -124,10 +128,18 @@ std::string HostEnv::FileHostPath(const std::string& path) const {
 
 namespace {
 
+// Whether two host names differ at most in letter case, as Windows compares
+// names. A name the code page cannot hold matches only itself.
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  const std::optional<std::string> ca = TryCodePageFromUtf8(a);
+  const std::optional<std::string> cb = TryCodePageFromUtf8(b);
+  if (!ca || !cb) return a == b;
+  if (ca->size() != cb->size()) return false;
+  for (size_t i = 0; i < ca->size(); ++i) {
+    if (FoldCase(static_cast<unsigned char>((*ca)[i])) !=
+        FoldCase(static_cast<unsigned char>((*cb)[i]))) {
+      return false;
+    }
   }
   return true;
 }
@@ -203,19 +215,25 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
     return name[0] != '.' && ::stat((folder_path + "/" + name).c_str(), &st) == 0 &&
            S_ISREG(st.st_mode);
   };
+  // What the folder holds is found by the name the system gives it; a host
+  // name that the code page cannot hold (or that is no UTF-8) is never found.
+  auto system_name = [](const std::optional<std::string>& host_name) {
+    return host_name ? TryCodePageFromUtf8(*host_name) : std::nullopt;
+  };
   if (last.find_first_of("*?") == std::string::npos) {
     // The name as written first: one look at the file system in the usual case.
     struct stat st;
-    const std::string host = written_folder + "/" + last;
+    const std::string host_last = Utf8FromCodePage(last);
+    const std::string host = written_folder + "/" + host_last;
     if (::stat(host.c_str(), &st) == 0) {
       if (last[0] != '.' && S_ISREG(st.st_mode)) return last;
       return std::nullopt;
     }
     if (errno != ENOENT && errno != ENOTDIR) throw ErrorFromErrno(errno, pattern, host);
     const std::string host_folder = ResolveCase(written_folder);
-    return FirstEntry(host_folder, [&](const std::string& name) {
-      return EqualNoCase(name, last) && plain_file(host_folder, name);
-    });
+    return system_name(FirstEntry(host_folder, [&](const std::string& name) {
+      return EqualNoCase(name, host_last) && plain_file(host_folder, name);
+    }));
   }
   // A folder that is not there finds nothing; a name the file system
   // refuses (too long, say) is a failed search.
@@ -229,12 +247,14 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
   const bool any_extension =
       last.size() >= 2 && last.compare(last.size() - 2, 2, ".*") == 0;
   const std::string stem = any_extension ? last.substr(0, last.size() - 2) : "";
-  return FirstEntry(host_folder, [&](const std::string& name) {
-    const bool matches = WildcardMatch(last, name) ||
-                         (any_extension && name.find('.') == std::string::npos &&
-                          WildcardMatch(stem, name));
-    return matches && plain_file(host_folder, name);
-  });
+  return system_name(FirstEntry(host_folder, [&](const std::string& host_name) {
+    const std::optional<std::string> name = TryCodePageFromUtf8(host_name);
+    if (!name) return false;
+    const bool matches = WildcardMatch(last, *name) ||
+                         (any_extension && name->find('.') == std::string::npos &&
+                          WildcardMatch(stem, *name));
+    return matches && plain_file(host_folder, host_name);
+  }));
 }
 
 std::vector<std::string> HostEnv::FindNames(const std::string& pattern) {
@@ -246,8 +266,10 @@ std::vector<std::string> HostEnv::FindNames(const std::string& pattern) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return names;
   while (dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name[0] != '.' && WildcardMatch(split.second, name)) names.push_back(name);
+    const std::optional<std::string> name = TryCodePageFromUtf8(entry->d_name);
+    if (name && (*name)[0] != '.' && WildcardMatch(split.second, *name)) {
+      names.push_back(*name);
+    }
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -529,7 +551,9 @@ void HostEnv::Sleep(double seconds) {
 }
 
 std::optional<std::string> HostEnv::GetEnvironment(const std::string& name) {
-  return ProcessEnv(name);
+  const std::optional<std::string> value = ProcessEnv(Utf8FromCodePage(name));
+  if (!value) return std::nullopt;
+  return CodePageFromUtf8(*value, "environment variable " + name);
 }
 
 std::string HostEnv::ProgramDir() {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/code_page.h"
 #include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
 
@@ -102,7 +103,9 @@ void HostEnv::StartProgram(const std::string& command_line, int /*show*/) {
   if (program.empty())
     throw Error(ErrorKind::kFileNotFound, line->program + ": file not found");
 
+  // The program reads its arguments in the host's encoding.
   std::vector<std::string> args = SplitCommandLine(line->rest);
+  for (std::string& arg : args) arg = Utf8FromCodePage(arg);
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());

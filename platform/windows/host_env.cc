@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/file_numbers.h"
 #include "platform/host_files.h"
 #include "platform/program_main.h"
@@ -25,6 +26,7 @@ namespace {
 
 using win32::LastError;
 using win32::Narrow;
+using win32::TryNarrow;
 using win32::Widen;
 
 std::optional<std::string> ProcessEnv(const std::string& name) {
@@ -34,7 +36,7 @@ std::optional<std::string> ProcessEnv(const std::string& name) {
   std::wstring value(needed, L'\0');
   const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), value.data(), needed);
   value.resize(n);
-  return Narrow(value);
+  return Narrow(value, "environment variable " + name);
 }
 
 DateTime FromSystemTime(const SYSTEMTIME& t) {
@@ -315,8 +317,9 @@ std::optional<std::string> HostEnv::FindFile(const std::string& pattern) {
     // Folders and hidden names (a leading dot) are never found.
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (found.cFileName[0] == L'.') continue;
-    const std::string candidate = Narrow(found.cFileName);
-    if (!name || candidate < *name) name = candidate;
+    // A name the code page cannot hold is never found.
+    const std::optional<std::string> candidate = TryNarrow(found.cFileName);
+    if (candidate && (!name || *candidate < *name)) name = candidate;
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return name;
@@ -331,7 +334,7 @@ std::vector<std::string> HostEnv::FindNames(const std::string& pattern) {
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if (found.cFileName[0] == L'.') continue;  // ".", ".." and hidden names
-    names.push_back(Narrow(found.cFileName));
+    if (auto name = TryNarrow(found.cFileName)) names.push_back(*name);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   std::sort(names.begin(), names.end());
@@ -449,8 +452,11 @@ void HostEnv::StartProgram(const std::string& command_line, int show) {
 
 std::vector<std::string> WindowsProgramArguments(int argc, wchar_t** argv) {
   for (FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
+  // The tools speak UTF-8 on every host; a console is told so.
+  ::SetConsoleOutputCP(CP_UTF8);
+  ::SetConsoleCP(CP_UTF8);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(win32::Utf8Of(argv[i]));
   return args;
 }
 
@@ -471,7 +477,20 @@ std::unique_ptr<Env> HostEnvForThisProgram() {
     }
     exe.resize(exe.size() * 2);
   }
-  const std::string path = Narrow(exe);
+  // A folder the code page cannot hold is taken by its short name, which
+  // Windows keeps in ASCII where it keeps one at all.
+  std::optional<std::string> held = TryNarrow(exe);
+  if (!held) {
+    std::wstring short_name(MAX_PATH, L'\0');
+    const DWORD n = ::GetShortPathNameW(exe.c_str(), short_name.data(),
+                                        static_cast<DWORD>(short_name.size()));
+    if (n > 0 && n < short_name.size()) {
+      short_name.resize(n);
+      held = TryNarrow(short_name);
+    }
+  }
+  const std::string path =
+      held ? *held : CodePageForReading(std::u16string(exe.begin(), exe.end()));
   const size_t cut = path.find_last_of("\\/");
   std::string dir = path.substr(0, cut);
   if (dir.size() == 2 && dir[1] == ':') dir += '\\';  // a drive's root keeps its "\"

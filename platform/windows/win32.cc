@@ -1,18 +1,32 @@
 #include "platform/windows/win32.h"
 
+#include "platform/code_page.h"
+
 namespace kav::win32 {
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                      static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        wide.data(), n);
-  return wide;
+namespace {
+
+std::u16string_view Units(std::wstring_view text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
-std::string Narrow(std::wstring_view text) {
+}  // namespace
+
+std::wstring Widen(std::string_view text) {
+  const std::u16string wide = Utf16FromCodePage(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::string Narrow(std::wstring_view text, std::string_view what) {
+  return CodePageFromUtf16(Units(text), what);
+}
+
+std::optional<std::string> TryNarrow(std::wstring_view text) {
+  return TryCodePageFromUtf16(Units(text));
+}
+
+std::string Utf8Of(std::wstring_view text) {
   if (text.empty()) return {};
   const int n =
       ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),

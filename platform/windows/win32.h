@@ -15,6 +15,7 @@
 #undef MessageBox
 #undef Yield
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,15 @@
 
 namespace kav::win32 {
 
-// UTF-8 to UTF-16 and back, for every text that crosses a Win32 call.
+// The system's texts (in its code page) as Win32 calls take them, and back.
+// Narrow refuses, naming `what`, a text the code page cannot hold; TryNarrow
+// gives nothing for it.
 std::wstring Widen(std::string_view text);
-std::string Narrow(std::wstring_view text);
+std::string Narrow(std::wstring_view text, std::string_view what);
+std::optional<std::string> TryNarrow(std::wstring_view text);
+
+// UTF-16 as UTF-8, every character kept: the tools' arguments.
+std::string Utf8Of(std::wstring_view text);
 
 // The error of a Win32 error code, with the kinds this host's errors have:
 // 183 ("already exists") is kFileExists, as a rename onto a name is there.

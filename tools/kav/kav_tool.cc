@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/console_text.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "tools/kav/commands.h"
@@ -30,8 +31,8 @@ std::string Synopsis(const Command& command) {
 }
 
 void PrintUsage(std::ostream& err) {
-  err << "usage: kav [--log] COMMAND ARGUMENT...\n"
-         "       kav [--log] -    (one command a line from standard input)\n"
+  err << "usage: kav [--log] [--bytes] COMMAND ARGUMENT...\n"
+         "       kav [--log] [--bytes] -    (one command a line from standard input)\n"
          "       kav help [COMMAND]\n"
          "       kav --help | --version\n";
 }
@@ -57,6 +58,9 @@ void PrintHelp(std::ostream& out) {
          "as \\r, LF as \\n, a backslash before r, n or a backslash doubled, and one\n"
          "more in front of a line that would begin with \"error: \" or a backslash);\n"
          "a failing command prints \"error: KIND: detail\".\n\n"
+         "Arguments, batch lines and answers are UTF-8; the files hold Windows-1250,\n"
+         "and a character that code page lacks is refused (error: invalid-argument).\n"
+         "--bytes passes the files' bytes through unchanged instead.\n\n"
          "Exit 0 when all went well, 1 when a command failed, 2 on wrong usage.\n\n"
          "Commands:\n";
   for (const Command& command : Commands()) PrintCommand(out, command);
@@ -190,12 +194,21 @@ Outcome RunLine(workbench::Services& services, const std::string& line) {
   return RunCommand(services, *command, std::move(fields));
 }
 
-int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out) {
+int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out,
+             ConsoleCoding coding) {
   int code = kOk;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+  std::string host_line;
+  for (int number = 1; std::getline(in, host_line); ++number) {
+    if (!host_line.empty() && host_line.back() == '\r') host_line.pop_back();
+    if (host_line.empty()) continue;
+    std::string line;
+    try {
+      line = InputText(host_line, coding, "line " + std::to_string(number));
+    } catch (const Error& e) {
+      out << ErrorLine(ErrorKindName(e.kind()), e.what()) << '\n';
+      code = kFailed;
+      continue;
+    }
     const Outcome outcome = RunLine(services, line);
     for (const std::string& answer : outcome.lines) out << answer << '\n';
     if (!outcome.ok) code = kFailed;
@@ -205,10 +218,27 @@ int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out)
 
 }  // namespace
 
-int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
-           std::ostream& out, std::ostream& err, bool out_is_terminal) {
+int RunKav(Env& env, const std::vector<std::string>& host_args, std::istream& in,
+           std::ostream& host_out, std::ostream& host_err, bool out_is_terminal) {
   // The options come before the command; a word after it is an argument,
   // whatever it begins with.
+  const auto command_at = std::find_if(host_args.begin(), host_args.end(), [](auto& arg) {
+    return arg.size() <= 1 || arg[0] != '-';
+  });
+  const ConsoleCoding coding = std::find(host_args.begin(), command_at, "--bytes") != command_at
+                                   ? ConsoleCoding::kBytes
+                                   : ConsoleCoding::kUtf8;
+  ConsoleOutput out(host_out, coding);
+  ConsoleOutput err(host_err, coding);
+  std::vector<std::string> args;
+  for (size_t i = 0; i < host_args.size(); ++i) {
+    try {
+      args.push_back(ArgumentText(host_args[i], coding, "argument " + std::to_string(i + 1)));
+    } catch (const Error& e) {
+      err << ErrorLine(ErrorKindName(e.kind()), e.what()) << '\n';
+      return kUsage;
+    }
+  }
   bool log = false;
   size_t first = 0;
   for (; first < args.size() && args[first].size() > 1 && args[first][0] == '-';
@@ -222,10 +252,11 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
       out << "kav " << VETRIX_VERSION << "\n";
       return kOk;
     }
-    if (option != "--log") {
+    if (option == "--log") {
+      log = true;
+    } else if (option != "--bytes") {
       return WrongUsage(err, "unknown option '" + option + "'; see 'kav --help'");
     }
-    log = true;
   }
   std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(first),
                                 args.end());
@@ -257,12 +288,13 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
   }
 
   // No window here: a message box is told on standard error, and nobody waits.
-  env.SetMessageBoxHandler([&err](const std::string& title, const std::string& text) {
-    std::string lines = text;
-    for (size_t at; (at = lines.find("\r\n")) != std::string::npos;)
-      lines.replace(at, 2, "\n");
-    err << title << "\n" << lines << "\n";
-  });
+  env.SetMessageBoxHandler(
+      [&host_err, coding](const std::string& title, const std::string& text) {
+        std::string lines = text;
+        for (size_t at; (at = lines.find("\r\n")) != std::string::npos;)
+          lines.replace(at, 2, "\n");
+        ConsoleOutput(host_err, coding) << title << "\n" << lines << "\n";
+      });
   workbench::Services services(env);
   std::ostream& errors = batch ? out : err;
   int code = kOk;
@@ -272,7 +304,7 @@ int RunKav(Env& env, const std::vector<std::string>& args, std::istream& in,
       code = kFailed;
     });
   }
-  if (batch) return std::max(code, RunBatch(services, in, out));
+  if (batch) return std::max(code, RunBatch(services, in, out, coding));
 
   // The arguments follow the name, which is one word or two ("queue take").
   rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(used));

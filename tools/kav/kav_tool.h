@@ -1,8 +1,9 @@
 // kav: every framework operation from the command line.
 //
-//   kav [--log] COMMAND ARGUMENT...   one command; its answer on standard
+//   kav [--log] [--bytes] COMMAND ARGUMENT...
+//                                     one command; its answer on standard
 //                                     output, its error on standard error
-//   kav [--log] -                     one command a line from standard input,
+//   kav [--log] [--bytes] -           one command a line from standard input,
 //                                     all in one process (caches take part)
 //   kav help [COMMAND]                every command, or one, with its
 //                                     arguments (also --help)
@@ -13,6 +14,10 @@
 // wrong usage: of the tool itself, or of a single command (a wrong number of
 // arguments, a value that does not read as its kind). The line protocol is in
 // protocol.h.
+//
+// Arguments, batch lines and answers are UTF-8 and the files Windows-1250;
+// an argument or line the code page cannot hold is refused. --bytes passes
+// bytes through unchanged both ways.
 #ifndef TOOLS_KAV_KAV_TOOL_H_
 #define TOOLS_KAV_KAV_TOOL_H_
 

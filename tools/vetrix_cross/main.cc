@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
+#include "platform/console_text.h"
 #include "platform/error.h"
 #include "platform/host_env.h"
 #include "platform/program_main.h"
@@ -48,11 +50,19 @@ constexpr const char* kHelp =
     "  --lists PATH   writes the four lists to PATH as JSON\n"
     "  --             ends the options\n"
     "\nAn option's value may also follow an \"=\" (--split=10).\n"
+    "Arguments and messages are UTF-8; the job holds its paths in Windows-1250,\n"
+    "as the window does, and refuses a character that code page lacks.\n"
     "Exit 0 on success, 1 when a file cannot be read or written, 2 on wrong usage.\n";
 
+// A message on standard error. Its texts (paths, codes) are the system's,
+// in its code page; the terminal reads UTF-8.
+void Say(const std::string& message) {
+  std::fputs(kav::Utf8FromCodePage("vetrix-cross: " + message + "\n").c_str(), stderr);
+}
+
 int UsageError(const std::string& why) {
-  std::fprintf(stderr, "vetrix-cross: %s; see 'vetrix-cross --help'\n%s", why.c_str(),
-               kUsage);
+  Say(why + "; see 'vetrix-cross --help'");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -170,7 +180,17 @@ void WriteText(kav::Env& env, const std::string& path, const std::string& text) 
 
 }  // namespace
 
-int Main(const std::vector<std::string>& args) {
+int Main(const std::vector<std::string>& host_args) {
+  // Every argument as the system holds it; one it cannot hold goes no further.
+  std::vector<std::string> args;
+  for (size_t i = 0; i < host_args.size(); ++i) {
+    try {
+      args.push_back(kav::ArgumentText(host_args[i], kav::ConsoleCoding::kUtf8,
+                                       "argument " + std::to_string(i + 1)));
+    } catch (const kav::Error& e) {
+      return UsageError(e.what());
+    }
+  }
   std::vector<std::string> positional;
   JobInputs inputs;
   std::optional<double> seed;
@@ -241,10 +261,8 @@ int Main(const std::vector<std::string>& args) {
   inputs.destination = positional[2];
 
   if (!kav::engine::SplitByte(inputs.split_code)) {
-    std::fprintf(stderr,
-                 "vetrix-cross: the split code %s matches no byte (0 to 255); the "
-                 "destination is a copy of %s\n",
-                 kav::NumberText(inputs.split_code).c_str(), inputs.file1.c_str());
+    Say("the split code " + kav::NumberText(inputs.split_code) +
+        " matches no byte (0 to 255); the destination is a copy of " + inputs.file1);
   }
 
   std::unique_ptr<kav::Env> env = kav::HostEnvForThisProgram();
@@ -261,21 +279,19 @@ int Main(const std::vector<std::string>& args) {
   if (on_terminal) progress.Finish(!outcome.source_error.has_value());
 
   if (outcome.source_error) {
-    std::fprintf(stderr, "vetrix-cross: cannot read source %s\n",
-                 outcome.source_error->what());
+    Say(std::string("cannot read source ") + outcome.source_error->what());
     return 1;
   }
   int status = 0;
   if (outcome.destination_error) {
-    std::fprintf(stderr, "vetrix-cross: cannot write destination %s\n",
-                 outcome.destination_error->what());
+    Say(std::string("cannot write destination ") + outcome.destination_error->what());
     status = 1;
   }
   if (lists_path) {
     try {
       WriteText(*env, *lists_path, Json(job));
     } catch (const kav::Error& e) {
-      std::fprintf(stderr, "vetrix-cross: cannot write lists %s\n", e.what());
+      Say(std::string("cannot write lists ") + e.what());
       status = 1;
     }
   }

@@ -141,14 +141,16 @@ QIcon WindowIcon() {
   return QIcon(pixmap);
 }
 
-// Keeps a field's text in the code page its bytes are stored in: a character
-// that Windows-1250 cannot hold is refused as it is typed or pasted (it would
-// become "?", a wildcard in a path).
+// Keeps a field's text in the code page its bytes are stored in: of a text
+// typed or pasted, a character that Windows-1250 cannot hold is left out
+// with a beep (it would become "?", a wildcard in a path), and the others
+// are kept.
 class CodePageValidator : public QValidator {
  public:
   using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    return InCodePage(input) ? Acceptable : Invalid;
+  State validate(QString& input, int& position) const override {
+    if (KeepCodePage(input, position) > 0) QApplication::beep();
+    return Acceptable;
   }
 };
 

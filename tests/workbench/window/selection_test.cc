@@ -20,17 +20,35 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-TEST_F(WindowTest, FieldsRefuseWhatTheCodePageCannotHold) {
+TEST_F(WindowTest, FieldsKeepWhatTheCodePageHoldsOfATypedOrPastedText) {
   QLineEdit* file1 = Field("File1");
   file1->clear();
   Type(file1, QString::fromUtf8("C:\\a\u4e2d\u03a9b\u010d"));
   // "č" is in Windows-1250; the CJK sign and omega are not.
   EXPECT_EQ(file1->text(), QString::fromUtf8("C:\\ab\u010d"));
   EXPECT_EQ(FieldBytes("File1"), "C:\\ab\xe8");
-  QApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy"));
-  file1->selectAll();
-  QTest::keySequence(file1, QKeySequence::Paste);
-  EXPECT_EQ(file1->text(), QString::fromUtf8("C:\\ab\u010d"));
+  // A paste keeps every character the code page holds, wherever the others
+  // stand in it (a character outside the BMP is two UTF-16 units), and the
+  // cursor stays behind what was pasted.
+  struct Case {
+    const char* pasted;
+    const char* kept;
+  } cases[] = {
+      {"x\u4e2dy", "xy"},
+      {"C:\\\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148.txt",
+       "C:\\\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148.txt"},
+      {"\u20ac\u0414\U0001F600\u20ac", "\u20ac\u20ac"},
+      {"\u0414\u0414", ""},
+  };
+  for (const Case& c : cases) {
+    file1->setText(QStringLiteral("[]"));
+    file1->setCursorPosition(1);
+    QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keySequence(file1, QKeySequence::Paste);
+    const QString kept = QString::fromUtf8(c.kept);
+    EXPECT_EQ(file1->text(), "[" + kept + "]") << c.pasted;
+    EXPECT_EQ(file1->cursorPosition(), 1 + kept.size()) << c.pasted;
+  }
   QApplication::clipboard()->setText(QStringLiteral("C:\\pasted"));
   file1->selectAll();
   QTest::keySequence(file1, QKeySequence::Paste);
