@@ -90,6 +90,19 @@ TEST(WildcardMatchTest, StarAndQuestionMarkIgnoringCase) {
   EXPECT_TRUE(WildcardMatch("*.txt", "a.b.txt"));
   EXPECT_FALSE(WildcardMatch("*.txt", "a.txt.bak"));
   EXPECT_TRUE(WildcardMatch("a**", "a"));
+  EXPECT_TRUE(WildcardMatch("\x8a*", "\x9ao.txt"));  // Š and š, as Windows matches
+  EXPECT_FALSE(WildcardMatch("\xd7", "\xf7"));     // × and ÷ are no pair
+}
+
+// Runs `call` and gives the kind of error it threw; nullopt when it threw none.
+template <typename Call>
+std::optional<ErrorKind> KindThrownBy(Call call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e.kind();
+  }
+  return std::nullopt;
 }
 
 class HostEnvTest : public ::testing::Test {
@@ -116,6 +129,52 @@ TEST_F(HostEnvTest, ProgramDirIsAWindowsPath) {
   EXPECT_EQ(at_root->ProgramDir(), "C:\\");
 }
 
+// Host names are UTF-8; the system names files in Windows-1250.
+TEST_F(HostEnvTest, NamesCrossToTheHostInItsEncoding) {
+  const std::string czech_host = "\u017dlu\u0165 k\u016f\u0148.h";  // UTF-8
+  const std::string czech = "\x8elu\x9d k\xf9\xf2.h";               // Windows-1250
+  std::ofstream(dir_ / czech_host) << "12345";
+  // Names the system cannot hold: a Cyrillic one, one that is no UTF-8.
+  std::ofstream(dir_ / "\u0434\u043e\u043c.h") << "x";
+  std::ofstream(dir_ / "bad\xff.h") << "x";
+  std::ofstream(dir_ / "bad\xe8.h") << "x";  // "badč.h" in Windows-1250 bytes
+
+  EXPECT_EQ(env_->FindFile("C:\\" + czech), czech);
+  EXPECT_EQ(env_->FindFile("C:\\\x8eLU\x8d K\xd9\xd2.H"), czech);  // other case
+  EXPECT_EQ(env_->FileSize("C:\\" + czech), 5);
+  EXPECT_EQ(env_->FindFile("C:\\*lu\x9d*"), czech);
+  // "badč.h" is no file of the host's: its bytes are a name only the code
+  // page reads that way.
+  EXPECT_EQ(env_->FindFile("C:\\bad\xe8.h"), std::nullopt);
+  EXPECT_EQ(env_->FindNames("C:\\*.h"), std::vector<std::string>{czech});
+  EXPECT_EQ(env_->FindFile("C:\\bad?.h"), std::nullopt);
+  EXPECT_EQ(env_->FindFile("C:\\???.h"), std::nullopt);
+
+  // Made by the system, found by the host under its UTF-8 name.
+  env_->OpenForOutput("C:\\\x80 " + czech)->Close();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / ("\u20ac " + czech_host)));
+  env_->RenameFile("C:\\\x80 " + czech, "C:\\\x8a.h");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "\u0160.h"));
+
+  // A program folder the code page cannot hold is said to be so.
+  DriveMap drives;
+  drives.SetRoot('C', dir_.string());
+  auto cyrillic = NewHostEnv(drives, (dir_ / "\u0434").string(), "Vetrix");
+  EXPECT_EQ(KindThrownBy([&] { cyrillic->ProgramDir(); }), ErrorKind::kInvalidArgument);
+  auto czech_dir = NewHostEnv(drives, (dir_ / "\u017d").string(), "Vetrix");
+  EXPECT_EQ(czech_dir->ProgramDir(), "C:\\\x8e");
+}
+
+TEST_F(HostEnvTest, EnvironmentValuesAreTheSystemsTexts) {
+  ::setenv("KAV_TEST_VALUE", "C:\\\u017dlu\u0165", 1);
+  EXPECT_EQ(env_->GetEnvironment("KAV_TEST_VALUE"), "C:\\\x8elu\x9d");
+  ::setenv("KAV_TEST_VALUE", "\u0434", 1);
+  EXPECT_EQ(KindThrownBy([&] { env_->GetEnvironment("KAV_TEST_VALUE"); }),
+            ErrorKind::kInvalidArgument);
+  ::unsetenv("KAV_TEST_VALUE");
+  EXPECT_EQ(env_->GetEnvironment("KAV_TEST_VALUE"), std::nullopt);
+}
+
 TEST_F(HostEnvTest, ClockReadingsAgree) {
   const DateTime now = env_->Now();
   const float seconds = env_->SecondsSinceMidnight();
@@ -136,7 +195,7 @@ TEST_F(HostEnvTest, StartsAProgramWithoutWaiting) {
     file << "#!/bin/sh\necho \"$1|$2\" > \"" << out.string() << "\"\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  env_->StartProgram("C:\\run.EXE \"two words\" x", 1);
+  env_->StartProgram("C:\\run.EXE \"two \x8e\" x", 1);
   for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -144,7 +203,7 @@ TEST_F(HostEnvTest, StartsAProgramWithoutWaiting) {
   std::ifstream in(out);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "two words|x");
+  EXPECT_EQ(line, "two \u017d|x");  // the arguments in UTF-8
 
   // Registered unquoted from a folder whose name holds a blank, with a file
   // at the stretch before the blank that is not the program.
@@ -169,17 +228,6 @@ TEST_F(HostEnvTest, StartsAProgramWithoutWaiting) {
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kFileNotFound);
   }
-}
-
-// Runs `call` and gives the kind of error it threw; nullopt when it threw none.
-template <typename Call>
-std::optional<ErrorKind> KindThrownBy(Call call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.kind();
-  }
-  return std::nullopt;
 }
 
 TEST_F(HostEnvTest, OnlyPlainFilesAreReadWrittenMovedOrMeasured) {

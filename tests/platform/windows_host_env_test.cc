@@ -68,6 +68,20 @@ TEST_F(WindowsHostEnv, FindsTheStoredNameWithAndWithoutWildcards) {
             std::nullopt);  // folders are not found
 }
 
+// The system's names are Windows-1250; Windows names files in UTF-16.
+TEST_F(WindowsHostEnv, NamesCrossToWindowsInUtf16) {
+  const std::string czech = "\x8elu\x9d k\xf9\xf2.h";  // "Žluť kůň.h"
+  Write("C:\\" + czech, "12345");
+  EXPECT_TRUE(std::filesystem::exists(folder_ / L"\u017dlu\u0165 k\u016f\u0148.h"));
+  EXPECT_EQ(env_->FindFile("C:\\" + czech), czech);
+  EXPECT_EQ(env_->FindFile("C:\\*lu\x9d*"), czech);
+  EXPECT_EQ(Read("C:\\" + czech), "12345");
+  // A name the code page cannot hold is found by no pattern.
+  std::ofstream(folder_ / L"\u0434\u043e\u043c.h") << "x";
+  EXPECT_EQ(env_->FindNames("C:\\*.h"), std::vector<std::string>{czech});
+  EXPECT_EQ(env_->FindFile("C:\\???.h"), std::nullopt);
+}
+
 TEST_F(WindowsHostEnv, FilesReadWriteAppendAndRename) {
   Write("C:\\Prog\\a.txt", "one\r\ntwo");
   auto in = env_->OpenForInput("C:\\Prog\\a.txt");

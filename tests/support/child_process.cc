@@ -5,11 +5,61 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/support/child_environment.h"
 
 namespace kav::testing {
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ToolRun RunToEnd(const std::string& program, std::vector<std::string> args,
+                 const std::string& drive_c, const std::string& input) {
+  // The streams go through files beside drive C:, so nothing waits on a pipe.
+  std::string streams = drive_c + "-streams-XXXXXX";
+  if (::mkdtemp(streams.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  const std::string in = streams + "/in", out = streams + "/out", err = streams + "/err";
+  std::ofstream(in, std::ios::binary) << input;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  ChildEnvironment environment(drive_c);
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                             environment.envp());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + program);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ToolRun run;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Slurp(out);
+  run.err = Slurp(err);
+  std::filesystem::remove_all(streams);
+  return run;
+}
 
 ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args,
                            const std::string& drive_c) {

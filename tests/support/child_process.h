@@ -12,6 +12,19 @@
 
 namespace kav::testing {
 
+// What a program that ran to its end left: its exit code (-1 when it did
+// not exit) and everything it wrote.
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` to its end, drive C: on `drive_c`, `input` on
+// its standard input.
+ToolRun RunToEnd(const std::string& program, std::vector<std::string> args,
+                 const std::string& drive_c, const std::string& input = "");
+
 class ChildProcess {
  public:
   // Starts `program` with `args`, drive C: on `drive_c`; its standard output

@@ -3,9 +3,7 @@
 #include <fnmatch.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,16 +12,12 @@
 #include <set>
 #include <sstream>
 
-#include "tests/support/child_environment.h"
+#include "tests/support/child_process.h"
 
 namespace kav {
 namespace {
 
-struct ToolRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using kav::testing::ToolRun;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -80,35 +74,7 @@ class KavTool : public ::testing::Test {
   // Runs kav with `args`, `input` on its standard input, drive C: on
   // the test folder and the program folder C:\Prog.
   ToolRun Tool(std::vector<std::string> args, const std::string& input = "") {
-    Write("stdin", input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string in = base_ + "/stdin", out = base_ + "/stdout",
-                      err = base_ + "/stderr";
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    kav::testing::ChildEnvironment child_environment(base_ + "/c");
-    std::string program = KAV_TOOL;
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    ToolRun run;
-    pid_t pid;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                               child_environment.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+    return kav::testing::RunToEnd(KAV_TOOL, std::move(args), base_ + "/c", input);
   }
 
   std::string base_;
