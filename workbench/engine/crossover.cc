@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,6 +14,8 @@
 
 #include "workbench/engine/length_queues.h"
 #include "workbench/engine/recombiner.h"
+#include "workbench/engine/report_pacing.h"
+#include "workbench/engine/two_cores.h"
 
 namespace kav::engine {
 
@@ -175,288 +177,352 @@ void CrossoverJob::FlushDestination() {
   s.destination.reset();
 }
 
-JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
-  State& s = *state_;
-  JobOutcome outcome;
-  const std::optional<unsigned char> split = SplitByte(inputs_.split_code);
+// One run of the job: its stages in the order they come, over what they hand
+// on to each other. A stage that ends the job early says so by returning
+// false; the outcome then holds why.
+class CrossoverJob::Stages {
+ public:
+  Stages(CrossoverJob& job, JobIo& io, JobObserver& observer)
+      : job_(job),
+        s_(*job.state_),
+        io_(io),
+        observer_(observer),
+        split_(SplitByte(job.inputs_.split_code)),
+        reports_(observer.ReportEvery()),
+        follows_lists_(observer.FollowsLists()),
+        breathe_([&observer] { observer.Breathe(); }) {}
 
-  // Steps 1-3: seed, open both sources, size the bar.
-  std::unique_ptr<ByteSource> source1, source2;
-  int64_t size1 = 0, size2 = 0;
-  try {
-    io.SeedFromClock();
-    source1 = io.OpenSource(inputs_.file1);
-    source2 = io.OpenSource(inputs_.file2);
-    size1 = source1->Size();
-    size2 = source2->Size();
-  } catch (const Error& e) {
-    outcome.source_error = e;
-    return outcome;
+  JobOutcome Run() {
+    if (OpenSources() && ReadSources()) {
+      ListFile1();
+      if (ListFile2()) {
+        LinkPairs();
+        CopyFile1();
+        Recombine();
+        WriteDestination();
+      }
+    }
+    return outcome_;
   }
-  observer.BarScale(static_cast<double>(size1 + size2));
 
-  // Steps 4-5: cut each file into segments, each entering its list at its
-  // sorted place once its last byte has been read.
-  const size_t every = static_cast<size_t>(std::max<int64_t>(1, observer.ReportEvery()));
-  const std::function<void()> breathe = [&observer] { observer.Breathe(); };
-  // The step with index `i` (of `count`) is reported: the fill and a yield.
-  auto due = [every](size_t i, size_t count) {
-    return (i + 1) % every == 0 || i + 1 == count;
-  };
-  // The next reported step at or after `i`.
-  auto next_due = [every](size_t i, size_t count) {
-    return std::min(count - 1, (i / every + 1) * every - 1);
-  };
+ private:
+  bool OpenSources();
+  bool ReadSources();
+  void ListFile1();
+  bool ListFile2();
+  void LinkPairs();
+  void CopyFile1();
+  void Recombine();
+  void WriteDestination();
+
   // A pass over `count` bytes, a reported step at a time: on_step(first,
   // last) takes bytes [first, last], then the bar fills to fill_base + last
   // + 1 and the job yields.
-  auto byte_steps = [&](size_t count, int64_t fill_base, auto on_step) {
-    for (size_t i = 0; i < count;) {
-      const size_t step = next_due(i, count);
-      on_step(i, step);
-      observer.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(step) + 1));
-      observer.Yield();
-      i = step + 1;
+  template <typename OnStep>
+  void ByteSteps(size_t count, int64_t fill_base, OnStep on_step);
+  // Each segment of `bytes` enters `list` at its sorted place once its last
+  // byte has been read.
+  void ListPass(ListId id, const ByteString& bytes, SegmentList& list, int64_t fill_base);
+
+  CrossoverJob& job_;
+  State& s_;
+  JobIo& io_;
+  JobObserver& observer_;
+  const std::optional<unsigned char> split_;
+  const StepReports reports_;
+  const bool follows_lists_;
+  const std::function<void()> breathe_;
+  JobOutcome outcome_;
+
+  // Handed on from stage to stage.
+  std::unique_ptr<ByteSource> source1_, source2_;
+  int64_t size1_ = 0, size2_ = 0;
+  std::optional<Error> file2_error_;    // shown only once file 1 is listed
+  std::future<SegmentList> sorted2_;    // file 2's list, sorted on a second core
+  ByteString result_buffer_;            // reserved for the result ...
+  std::future<void> touched_result_;    // ... and touched while the pairs are linked
+};
+
+JobOutcome CrossoverJob::Run(JobIo& io, JobObserver& observer) {
+  return Stages(*this, io, observer).Run();
+}
+
+template <typename OnStep>
+void CrossoverJob::Stages::ByteSteps(size_t count, int64_t fill_base, OnStep on_step) {
+  for (size_t i = 0; i < count;) {
+    const size_t step = reports_.NextDue(i, count);
+    on_step(i, step);
+    observer_.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(step) + 1));
+    observer_.Yield();
+    i = step + 1;
+  }
+}
+
+void CrossoverJob::Stages::ListPass(ListId id, const ByteString& bytes, SegmentList& list,
+                                    int64_t fill_base) {
+  observer_.PhaseStarted(JobPhase::kListing);
+  const size_t count = bytes.size();
+  if (!follows_lists_) {
+    // Every entry goes in at once; the bar still fills as the bytes pass.
+    list.InsertAll();
+    ByteSteps(count, fill_base, [](size_t, size_t) {});
+    return;
+  }
+  const size_t segments = list.entry_count();
+  size_t next = 0;
+  for (size_t i = 0; i < count;) {
+    if (next + 8 < segments) list.PrefetchEntry(next + 8);
+    const std::string_view segment = next < segments ? list.Entry(next) : std::string_view();
+    const size_t segment_end =
+        next < segments
+            ? static_cast<size_t>(segment.data() - bytes.data()) + segment.size() - 1
+            : count;
+    const size_t report = reports_.NextDue(i, count);
+    const size_t step = std::min(segment_end, report);
+    if (step == segment_end) {
+      observer_.EntryInserted(id, list.Insert(next));
+      ++next;
     }
-  };
-  // Each segment enters its list at its sorted place once its last byte
-  // has been read.
-  const bool follows_lists = observer.FollowsLists();
-  auto list_pass = [&](ListId id, const ByteString& bytes, SegmentList& list,
-                       int64_t fill_base) {
-    observer.PhaseStarted(JobPhase::kListing);
-    const size_t count = bytes.size();
-    if (!follows_lists) {
-      // Every entry goes in at once; the bar still fills as the bytes pass.
-      list.InsertAll();
-      byte_steps(count, fill_base, [](size_t, size_t) {});
-      return;
+    if (step == report) {
+      observer_.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(step) + 1));
+      observer_.Yield();
     }
-    const size_t segments = list.entry_count();
-    size_t next = 0;
-    for (size_t i = 0; i < count;) {
-      if (next + 8 < segments) list.PrefetchEntry(next + 8);
-      const std::string_view segment =
-          next < segments ? list.Entry(next) : std::string_view();
-      const size_t segment_end =
-          next < segments
-              ? static_cast<size_t>(segment.data() - bytes.data()) + segment.size() - 1
-              : count;
-      const size_t report = next_due(i, count);
-      const size_t step = std::min(segment_end, report);
-      if (step == segment_end) {
-        observer.EntryInserted(id, list.Insert(next));
-        ++next;
-      }
-      if (step == report) {
-        observer.BarFill(static_cast<double>(fill_base + static_cast<int64_t>(step) + 1));
-        observer.Yield();
-      }
-      i = step + 1;
-    }
-  };
-  // Both files are read first, and file 2's segments are sorted on a second
-  // core while file 1's are sorted and listed here. The observer sees the
-  // passes as before: file 2's list is cleared after file 1's is complete,
-  // and a failure to read file 2 shows only then.
-  s.seg_list1 = SegmentList();
-  observer.ListCleared(ListId::kSegList1);
-  observer.PhaseStarted(JobPhase::kReading);
-  std::optional<Error> file2_error;
+    i = step + 1;
+  }
+  // Every segment ends inside its file, so each has entered by its last byte.
+  assert(next == segments);
+}
+
+// Steps 1-3: seed, open both sources, size the bar.
+bool CrossoverJob::Stages::OpenSources() {
+  try {
+    io_.SeedFromClock();
+    source1_ = io_.OpenSource(job_.inputs_.file1);
+    source2_ = io_.OpenSource(job_.inputs_.file2);
+    size1_ = source1_->Size();
+    size2_ = source2_->Size();
+  } catch (const Error& e) {
+    outcome_.source_error = e;
+    return false;
+  }
+  observer_.BarScale(static_cast<double>(size1_ + size2_));
+  return true;
+}
+
+// Step 4, for both files at once: both are read first, and file 2's
+// segments are sorted on a second core while file 1's are sorted and listed
+// here. The observer sees the passes as before: file 2's list is cleared
+// after file 1's is complete, and a failure to read file 2 shows only then.
+bool CrossoverJob::Stages::ReadSources() {
+  s_.seg_list1 = SegmentList();
+  observer_.ListCleared(ListId::kSegList1);
+  observer_.PhaseStarted(JobPhase::kReading);
   // File 2's buffer is touched while file 1 is read.
   ByteString buffer2;
   std::future<void> touched2;
-  if (static_cast<size_t>(std::max<int64_t>(size2, 0)) >= tuning_.two_core_from) {
-    touched2 = ReserveTouched(buffer2, static_cast<size_t>(size2));
+  if (static_cast<size_t>(std::max<int64_t>(size2_, 0)) >= job_.tuning_.two_core_from) {
+    touched2 = ReserveTouched(buffer2, static_cast<size_t>(size2_));
   }
   try {
-    s.file1 = ReadAll(*source1, size1, observer);
+    s_.file1 = ReadAll(*source1_, size1_, observer_);
     if (touched2.valid()) touched2.wait();
     try {
-      s.file2 = ReadAll(*source2, size2, observer, std::move(buffer2));
+      s_.file2 = ReadAll(*source2_, size2_, observer_, std::move(buffer2));
     } catch (const Error& e) {
-      file2_error = e;
+      file2_error_ = e;
     }
   } catch (const Error& e) {
-    outcome.source_error = e;
-    return outcome;
+    outcome_.source_error = e;
+    return false;
   }
-  source2.reset();
-  source1.reset();
-  std::future<SegmentList> sorted2;
-  if (!file2_error && s.file2.size() >= tuning_.two_core_from) {
-    sorted2 = std::async(std::launch::async, [&s, split] {
-      return SegmentList(Segments(s.file2, split, {}));
+  source2_.reset();
+  source1_.reset();
+  if (!file2_error_ && s_.file2.size() >= job_.tuning_.two_core_from) {
+    sorted2_ = StartOnSecondCore([this] {
+      return SegmentList(Segments(s_.file2, split_, {}));
     });
   }
-  FilledSpanTable segments1 = Segments(s.file1, split, breathe);
-  observer.PhaseStarted(JobPhase::kSorting);
-  s.seg_list1 = SegmentList(segments1, breathe);
+  return true;
+}
+
+// Steps 4-5 for file 1: its segments, sorted, enter SegList1.
+void CrossoverJob::Stages::ListFile1() {
+  FilledSpanTable segments1 = Segments(s_.file1, split_, breathe_);
+  observer_.PhaseStarted(JobPhase::kSorting);
+  s_.seg_list1 = SegmentList(segments1, breathe_);
   segments1 = FilledSpanTable();
-  list_pass(ListId::kSegList1, s.file1, s.seg_list1, 0);
-  s.seg_list1.Complete();
+  ListPass(ListId::kSegList1, s_.file1, s_.seg_list1, 0);
+  s_.seg_list1.Complete();
+}
 
-  s.seg_list2 = SegmentList();
-  observer.ListCleared(ListId::kSegList2);
-  if (file2_error) {
-    outcome.source_error = file2_error;
-    return outcome;
+// Steps 4-5 for file 2, or the failure to read it.
+bool CrossoverJob::Stages::ListFile2() {
+  s_.seg_list2 = SegmentList();
+  observer_.ListCleared(ListId::kSegList2);
+  if (file2_error_) {
+    outcome_.source_error = file2_error_;
+    return false;
   }
-  observer.PhaseStarted(JobPhase::kSorting);
-  if (sorted2.valid()) {
-    while (sorted2.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-      observer.Breathe();
-    }
-    s.seg_list2 = sorted2.get();
+  observer_.PhaseStarted(JobPhase::kSorting);
+  if (sorted2_.valid()) {
+    s_.seg_list2 = AwaitBreathing(sorted2_, breathe_);
   } else {
-    s.seg_list2 = SegmentList(Segments(s.file2, split, breathe), breathe);
+    s_.seg_list2 = SegmentList(Segments(s_.file2, split_, breathe_), breathe_);
   }
-  list_pass(ListId::kSegList2, s.file2, s.seg_list2, size1);
-  s.seg_list2.Complete();
+  ListPass(ListId::kSegList2, s_.file2, s_.seg_list2, size1_);
+  s_.seg_list2.Complete();
+  return true;
+}
 
-  // Steps 6-7: link each file-1 segment, in sorted order, with the first
-  // file-2 segment of its length still in SegList2.
-  observer.PhaseStarted(JobPhase::kLinking);
+// Steps 6-7: link each file-1 segment, in sorted order, with the first
+// file-2 segment of its length still in SegList2.
+void CrossoverJob::Stages::LinkPairs() {
+  observer_.PhaseStarted(JobPhase::kLinking);
   // The result's buffer is touched while the pairs are linked.
-  ByteString result_buffer;
-  std::future<void> touched_result;
-  if (s.file1.size() >= tuning_.two_core_from) {
-    touched_result = ReserveTouched(result_buffer, s.file1.size());
+  if (s_.file1.size() >= job_.tuning_.two_core_from) {
+    touched_result_ = ReserveTouched(result_buffer_, s_.file1.size());
   }
-  s.linkage1.Clear(s.file1);
-  s.linkage2.Clear(s.file2);
-  observer.ListCleared(ListId::kLinkage1);
-  observer.ListCleared(ListId::kLinkage2);
-  const int64_t count1 = s.seg_list1.size();
-  observer.BarScale(static_cast<double>(count1 - 1));
-  {  // the tables of the linking go when it ends
-    const size_t count2 = s.seg_list2.entry_count();
-    LengthQueues by_length(count2,
-                           [&](size_t rank) { return s.seg_list2.AtRank(rank).size(); });
-    // Pair k is (linkage1[k], linkage2[k]). Room for the most pairs there
-    // can be: what goes unused is never touched.
-    s.linkage1.Reserve(std::min(s.seg_list1.entry_count(), count2));
-    s.linkage2.Reserve(std::min(s.seg_list1.entry_count(), count2));
-    // The segments lie all over their files, and comparing a segment with
-    // its partner waits on both. Each segment's partner is taken kTakeAhead
-    // segments early: the takes still come in list order, so each segment
-    // gets the partner it would have got, and both segments' ends are
-    // fetched kFetchAhead segments before they are compared.
-    constexpr int64_t kTakeAhead = 16, kFetchAhead = 8;
-    std::array<std::optional<uint32_t>, kTakeAhead> taken;  // by i % kTakeAhead
-    auto take = [&](int64_t i) {
-      const std::optional<uint32_t> rank = by_length.Take(s.seg_list1.at(i).size());
-      if (rank) s.seg_list2.Prefetch(*rank);
-      taken[static_cast<size_t>(i % kTakeAhead)] = rank;
-    };
-    for (int64_t i = 0; i < std::min(count1, kTakeAhead); ++i) take(i);
-    for (int64_t i = 0; i < count1; ++i) {
-      const std::optional<uint32_t> rank = taken[static_cast<size_t>(i % kTakeAhead)];
-      if (i + kTakeAhead < count1) take(i + kTakeAhead);
-      if (i + kFetchAhead < count1) {
-        FetchEnds(s.seg_list1.at(i + kFetchAhead));
-        if (const auto ahead =
-                taken[static_cast<size_t>((i + kFetchAhead) % kTakeAhead)]) {
-          FetchEnds(s.seg_list2.AtRank(*ahead));
-        }
-      }
-      const std::string_view a = s.seg_list1.at(i);
-      if (rank) {
-        const std::string_view partner = s.seg_list2.AtRank(*rank);
-        if (partner != a) {
-          const int64_t at1 = s.linkage1.Append(a);
-          const int64_t at2 = s.linkage2.Append(partner);
-          if (follows_lists) {
-            observer.EntryInserted(ListId::kLinkage1, at1);
-            observer.EntryInserted(ListId::kLinkage2, at2);
-          }
-        }
-        if (follows_lists) {
-          observer.EntryRemoved(ListId::kSegList2, s.seg_list2.RemoveAtRank(*rank));
-        } else {
-          s.seg_list2.EraseAtRank(*rank);
-        }
-      }
-      if (due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
-        observer.BarFill(static_cast<double>(i));
-        observer.Yield();
+  s_.linkage1.Clear(s_.file1);
+  s_.linkage2.Clear(s_.file2);
+  observer_.ListCleared(ListId::kLinkage1);
+  observer_.ListCleared(ListId::kLinkage2);
+  const int64_t count1 = s_.seg_list1.size();
+  observer_.BarScale(static_cast<double>(count1 - 1));
+  const size_t count2 = s_.seg_list2.entry_count();
+  LengthQueues by_length(count2,
+                         [&](size_t rank) { return s_.seg_list2.AtRank(rank).size(); });
+  // Pair k is (linkage1[k], linkage2[k]). Room for the most pairs there can
+  // be: what goes unused is never touched.
+  s_.linkage1.Reserve(std::min(s_.seg_list1.entry_count(), count2));
+  s_.linkage2.Reserve(std::min(s_.seg_list1.entry_count(), count2));
+  // The segments lie all over their files, and comparing a segment with its
+  // partner waits on both. Each segment's partner is taken kTakeAhead
+  // segments early: the takes still come in list order, so each segment gets
+  // the partner it would have got, and both segments' ends are fetched
+  // kFetchAhead segments before they are compared.
+  constexpr int64_t kTakeAhead = 16, kFetchAhead = 8;
+  std::array<std::optional<uint32_t>, kTakeAhead> taken;  // by i % kTakeAhead
+  auto take = [&](int64_t i) {
+    const std::optional<uint32_t> rank = by_length.Take(s_.seg_list1.at(i).size());
+    if (rank) s_.seg_list2.Prefetch(*rank);
+    taken[static_cast<size_t>(i % kTakeAhead)] = rank;
+  };
+  for (int64_t i = 0; i < std::min(count1, kTakeAhead); ++i) take(i);
+  for (int64_t i = 0; i < count1; ++i) {
+    const std::optional<uint32_t> rank = taken[static_cast<size_t>(i % kTakeAhead)];
+    if (i + kTakeAhead < count1) take(i + kTakeAhead);
+    if (i + kFetchAhead < count1) {
+      FetchEnds(s_.seg_list1.at(i + kFetchAhead));
+      if (const auto ahead = taken[static_cast<size_t>((i + kFetchAhead) % kTakeAhead)]) {
+        FetchEnds(s_.seg_list2.AtRank(*ahead));
       }
     }
+    const std::string_view a = s_.seg_list1.at(i);
+    if (rank) {
+      const std::string_view partner = s_.seg_list2.AtRank(*rank);
+      assert(partner.size() == a.size());
+      if (partner != a) {
+        const int64_t at1 = s_.linkage1.Append(a);
+        const int64_t at2 = s_.linkage2.Append(partner);
+        if (follows_lists_) {
+          observer_.EntryInserted(ListId::kLinkage1, at1);
+          observer_.EntryInserted(ListId::kLinkage2, at2);
+        }
+      }
+      if (follows_lists_) {
+        observer_.EntryRemoved(ListId::kSegList2, s_.seg_list2.RemoveAtRank(*rank));
+      } else {
+        s_.seg_list2.EraseAtRank(*rank);
+      }
+    }
+    if (reports_.Due(static_cast<size_t>(i), static_cast<size_t>(count1))) {
+      observer_.BarFill(static_cast<double>(i));
+      observer_.Yield();
+    }
   }
+  assert(s_.linkage1.size() == s_.linkage2.size());
+}
 
-  // Step 8: the result text starts as a copy of file 1: of the bytes read in
-  // step 4, not a second read of the file. The lists and pairs point into
-  // those bytes; a file that another program changed meanwhile would be
-  // crossed with segments it no longer holds, or be gone.
-  observer.PhaseStarted(JobPhase::kCopying);
-  if (touched_result.valid()) touched_result.wait();
-  result_ = std::move(result_buffer);
-  result_.clear();
-  observer.ResultCleared();
-  observer.BarScale(static_cast<double>(s.file1.size()));
+// Step 8: the result text starts as a copy of file 1: of the bytes read in
+// step 4, not a second read of the file. The lists and pairs point into
+// those bytes; a file that another program changed meanwhile would be
+// crossed with segments it no longer holds, or be gone.
+void CrossoverJob::Stages::CopyFile1() {
+  observer_.PhaseStarted(JobPhase::kCopying);
+  ByteString& result = job_.result_;
+  if (touched_result_.valid()) touched_result_.wait();
+  result = std::move(result_buffer_);
+  result.clear();
+  observer_.ResultCleared();
+  observer_.BarScale(static_cast<double>(s_.file1.size()));
   // Copied a megabyte at a time: fresh memory is slow to touch, and the
   // window breathes between the pieces.
-  result_.reserve(s.file1.size());
-  for (size_t at = 0; at < s.file1.size(); at += kReadChunk) {
-    result_.append(s.file1, at, kReadChunk);
-    observer.Breathe();
+  result.reserve(s_.file1.size());
+  for (size_t at = 0; at < s_.file1.size(); at += kReadChunk) {
+    result.append(s_.file1, at, kReadChunk);
+    observer_.Breathe();
   }
-  byte_steps(result_.size(), 0, [&](size_t first, size_t last) {
-    observer.ResultAppended(std::string_view(result_).substr(first, last + 1 - first));
+  ByteSteps(result.size(), 0, [&](size_t first, size_t last) {
+    observer_.ResultAppended(std::string_view(result).substr(first, last + 1 - first));
   });
+}
 
-  // Step 9: put each partner in place of occurrences of its segment.
-  const SpanTable& segments = s.linkage1.entries();
-  const SpanTable& partners = s.linkage2.entries();
-  observer.BarScale(static_cast<double>(static_cast<int64_t>(segments.size()) - 1));
+// Steps 9-10: put each partner in place of occurrences of its segment, then
+// show the whole crossed text.
+void CrossoverJob::Stages::Recombine() {
+  const SpanTable& segments = s_.linkage1.entries();
+  const SpanTable& partners = s_.linkage2.entries();
+  observer_.BarScale(static_cast<double>(static_cast<int64_t>(segments.size()) - 1));
   if (!segments.empty()) {
-    observer.PhaseStarted(JobPhase::kIndexing);
-    Recombiner recombiner(result_, *split, segments, partners, breathe, 0,
-                          tuning_.two_core_from);
-    observer.PhaseStarted(JobPhase::kReplacing);
+    // Pairs come only from segments, which need a split byte.
+    assert(split_.has_value());
+    observer_.PhaseStarted(JobPhase::kIndexing);
+    Recombiner recombiner(job_.result_, *split_, segments, partners, breathe_, 0,
+                          job_.tuning_.two_core_from);
+    observer_.PhaseStarted(JobPhase::kReplacing);
     size_t replacements = 0;
     for (size_t k = 0; k < segments.size(); ++k) {
       for (;;) {
         const int64_t position = recombiner.FindFirst(k);
         if (position < 0) break;
-        if (inputs_.mode != CrossMode::kEverything && !(io.Draw() < 0.5)) break;
+        if (job_.inputs_.mode != CrossMode::kEverything && !(io_.Draw() < 0.5)) break;
         recombiner.Replace(k, position);
-        observer.ResultOverwritten(position, partners[k]);
-        if (++replacements % 1024 == 0) observer.Breathe();
+        observer_.ResultOverwritten(position, partners[k]);
+        if (++replacements % 1024 == 0) observer_.Breathe();
       }
-      if (due(k, segments.size())) {
-        observer.BarFill(static_cast<double>(k));
-        observer.Yield();
+      if (reports_.Due(k, segments.size())) {
+        observer_.BarFill(static_cast<double>(k));
+        observer_.Yield();
       }
     }
   }
+  observer_.ResultShown(job_.result_);
+  observer_.Yield();
+}
 
-  // Step 10.
-  observer.ResultShown(result_);
-  observer.Yield();
-
-  // Steps 11-12: write from the destination's first byte; a destination
-  // that cannot be opened or written gets nothing more, the pass goes on.
-  observer.PhaseStarted(JobPhase::kWriting);
+// Steps 11-12: write from the destination's first byte; a destination that
+// cannot be opened or written gets nothing more, the pass goes on.
+void CrossoverJob::Stages::WriteDestination() {
+  observer_.PhaseStarted(JobPhase::kWriting);
   try {
-    s.destination = io.OpenDestination(inputs_.destination);
+    s_.destination = io_.OpenDestination(job_.inputs_.destination);
   } catch (const Error& e) {
-    s.destination_error = e;
+    s_.destination_error = e;
   }
-  observer.BarScale(static_cast<double>(result_.size()));
-  s.pending.reserve(kWriteChunk);
-  byte_steps(result_.size(), 0, [&](size_t first, size_t last) {
+  const ByteString& result = job_.result_;
+  observer_.BarScale(static_cast<double>(result.size()));
+  s_.pending.reserve(kWriteChunk);
+  ByteSteps(result.size(), 0, [&](size_t first, size_t last) {
     // A long step goes out in pieces: `pending` never holds more than one.
     for (size_t at = first; at <= last;) {
-      const size_t piece = std::min(last + 1 - at, kWriteChunk - s.pending.size());
-      s.pending.append(result_, at, piece);
+      const size_t piece = std::min(last + 1 - at, kWriteChunk - s_.pending.size());
+      s_.pending.append(result, at, piece);
       at += piece;
-      if (s.pending.size() >= kWriteChunk) s.WriteOut();
+      if (s_.pending.size() >= kWriteChunk) s_.WriteOut();
     }
   });
-  FlushDestination();
-  outcome.destination_error = s.destination_error;
-  return outcome;
+  job_.FlushDestination();
+  outcome_.destination_error = s_.destination_error;
 }
 
 }  // namespace kav::engine

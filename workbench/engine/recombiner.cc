@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
 #include <random>
+
+#include "workbench/engine/two_cores.h"
 
 namespace kav::engine {
 
@@ -368,13 +369,9 @@ void Recombiner::OnTwoCores(const std::function<void(const std::function<void()>
                             const std::function<void()>& there, bool two_cores,
                             const std::function<void()>& breathe) {
   std::future<void> worker;
-  if (two_cores) worker = std::async(std::launch::async, there);
+  if (two_cores) worker = StartOnSecondCore(there);
   here(breathe);
-  if (!two_cores) return;
-  while (worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-    if (breathe) breathe();
-  }
-  worker.get();
+  if (two_cores) AwaitBreathing(worker, breathe);
 }
 
 void Recombiner::HashSegments(size_t from, size_t to, ZeroedArray<uint64_t>& hashes,

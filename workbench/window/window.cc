@@ -37,19 +37,6 @@ namespace {
 using engine::ListId;
 using workbench::Guard;
 
-// The event loop runs during a job when this much time has passed since it
-// last ran: a person cannot tell the difference, and a job of a million
-// steps does not pay for a million passes of the event loop.
-constexpr int64_t kEventSliceNs = 5'000'000;
-// Lists with many entries cost a layout pass each time they are published,
-// so they catch up less often than the bar and the result box.
-constexpr int64_t kListSliceNs = 100'000'000;
-// Reading the clock at every step would cost more than many steps do; the
-// stride between readings adapts so that one falls about every quarter to
-// whole millisecond.
-constexpr int64_t kClockMinNs = 250'000;
-constexpr int64_t kClockMaxNs = 1'000'000;
-constexpr int kMaxStride = 1 << 16;
 // The split code's Change chain settles after two rounds; a text that would
 // not settle stops here instead of recursing without end.
 constexpr int kMaxSplitCodeDepth = 8;
@@ -485,8 +472,7 @@ void Window::runCrossover() {
   const bool file2_empty = Trim(inputs.file2).empty();
   job_ = std::make_shared<engine::CrossoverJob>(std::move(inputs));
   job_running_ = true;
-  yield_stride_ = yield_countdown_ = 1;
-  events_run_ns_ = lists_shown_ns_ = clock_read_ns_ = clock_.nsecsElapsed();
+  pacer_.JobStarted();
   engine::JobOutcome outcome;
   Guard([&] {
     engine::EnvJobIo files(env_);
@@ -552,32 +538,17 @@ void Window::BarFill(double done) { bar_->SetFill(done); }
 
 int64_t Window::ReportEvery() const { return steps_per_report_; }
 
-// A step of the next phase may cost a thousand times what one of the last
-// did: the stride between clock readings starts again from one.
-void Window::PhaseStarted(engine::JobPhase) { yield_stride_ = yield_countdown_ = 1; }
+void Window::PhaseStarted(engine::JobPhase) { pacer_.PhaseStarted(); }
 
-// Long work inside the job that is no step (sorting, indexing) checks the
-// clock at once rather than waiting out the stride.
-void Window::Breathe() {
-  yield_countdown_ = 1;
-  Yield();
-}
+void Window::Breathe() { Follow(pacer_.Breathe()); }
 
-void Window::Yield() {
-  if (--yield_countdown_ > 0) return;
-  const int64_t now = clock_.nsecsElapsed();
-  const int64_t since_reading = now - clock_read_ns_;
-  clock_read_ns_ = now;
-  if (since_reading < kClockMinNs && yield_stride_ < kMaxStride) yield_stride_ *= 2;
-  if (since_reading > kClockMaxNs && yield_stride_ > 1) yield_stride_ /= 2;
-  yield_countdown_ = yield_stride_;
-  if (now - events_run_ns_ < kEventSliceNs) return;
+void Window::Yield() { Follow(pacer_.Yield()); }
 
-  const bool lists = now - lists_shown_ns_ >= kListSliceNs;
-  if (lists) lists_shown_ns_ = now;
-  Publish(lists);
+void Window::Follow(engine::YieldAction action) {
+  if (action == engine::YieldAction::kNothing) return;
+  Publish(/*lists=*/action == engine::YieldAction::kRunEventsLists);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  events_run_ns_ = clock_read_ns_ = clock_.nsecsElapsed();
+  pacer_.EventsRan();
 }
 
 void Window::Publish(bool lists) {

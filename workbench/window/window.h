@@ -15,6 +15,7 @@
 #include "workbench/core/program_view.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/engine/crossover.h"
+#include "workbench/engine/report_pacing.h"
 
 class QLabel;
 class QLineEdit;
@@ -117,6 +118,8 @@ class Window : public QWidget,
   void Yield() override;
   void Breathe() override;
   int64_t ReportEvery() const override;
+  // Does what the pacing asks at a yield: shows what changed, runs events.
+  void Follow(engine::YieldAction action);
   void Publish(bool lists);
 
   Env& env_;
@@ -151,11 +154,7 @@ class Window : public QWidget,
   bool job_running_ = false;
   bool unloaded_ = false;
   QElapsedTimer clock_;
-  int64_t events_run_ns_ = 0;   // when the event loop last ran
-  int64_t lists_shown_ns_ = 0;  // when the lists were last published
-  int64_t clock_read_ns_ = 0;   // when Yield() last read the clock
-  int yield_stride_ = 1;        // Yield() calls between two clock readings
-  int yield_countdown_ = 1;
+  engine::YieldPacer pacer_{[this] { return clock_.nsecsElapsed(); }};
 };
 
 // Lets the Env's yield and message box go through Qt.

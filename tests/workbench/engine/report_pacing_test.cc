@@ -1,0 +1,122 @@
+#include "workbench/engine/report_pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kav::engine {
+namespace {
+
+TEST(StepReportsTest, EveryNthStepAndTheLast) {
+  const struct {
+    int64_t every;
+    size_t count;
+    std::vector<size_t> due;
+  } cases[] = {
+      {1, 4, {0, 1, 2, 3}},
+      {0, 3, {0, 1, 2}},   // taken as 1
+      {-7, 2, {0, 1}},     // taken as 1
+      {4, 10, {3, 7, 9}},  // the last step though it is no 4th
+      {4, 8, {3, 7}},
+      {256, 3, {2}},
+      {5, 1, {0}},
+  };
+  for (const auto& c : cases) {
+    const StepReports reports(c.every);
+    std::vector<size_t> due;
+    for (size_t i = 0; i < c.count; ++i) {
+      if (reports.Due(i, c.count)) due.push_back(i);
+    }
+    EXPECT_EQ(due, c.due) << "every " << c.every << " of " << c.count;
+    // NextDue from each step lands on the first due step at or after it.
+    for (size_t i = 0; i < c.count; ++i) {
+      size_t expected = i;
+      while (!reports.Due(expected, c.count)) ++expected;
+      EXPECT_EQ(reports.NextDue(i, c.count), expected) << i;
+    }
+  }
+}
+
+// A clock the test moves; it counts how often it is read.
+struct FakeClock {
+  int64_t now = 0;
+  int reads = 0;
+  std::function<int64_t()> Reader() {
+    return [this] {
+      ++reads;
+      return now;
+    };
+  }
+};
+
+constexpr int64_t kMs = 1'000'000;
+
+TEST(YieldPacerTest, EventsRunEveryFewMillisecondsAndListsLessOften) {
+  FakeClock clock;
+  YieldPacer pacer(clock.Reader());
+  pacer.JobStarted();
+  // One yield a millisecond: slow steps, so every yield reads the clock.
+  std::vector<int64_t> events, lists;
+  for (int ms = 1; ms <= 210; ++ms) {
+    clock.now = ms * kMs;
+    const YieldAction action = pacer.Yield();
+    if (action != YieldAction::kNothing) {
+      events.push_back(ms);
+      pacer.EventsRan();
+    }
+    if (action == YieldAction::kRunEventsLists) lists.push_back(ms);
+  }
+  ASSERT_EQ(events.size(), 42u);
+  EXPECT_EQ(events.front(), 5);
+  EXPECT_EQ(events[1], 10);
+  EXPECT_EQ(lists, (std::vector<int64_t>{100, 200}));
+  EXPECT_EQ(pacer.stride(), 1);
+}
+
+TEST(YieldPacerTest, QuickStepsReadTheClockSeldomUntilAPhaseOrABreathStarts) {
+  const struct {
+    int64_t step_ns;
+    int yields;
+    int most_reads;  // clock readings allowed for that many yields, those
+                     // after each run of the events included
+    int stride_at_least;
+    int stride_at_most;
+  } cases[] = {
+      {1'000, 100'000, 450, 256, 1024},  // 1 us steps: a reading every 256 or so
+      {100'000, 1'000, 400, 2, 8},          // 0.1 ms: a reading every few steps
+      {2'000'000, 100, 140, 1, 1},          // 2 ms: every step
+  };
+  for (const auto& c : cases) {
+    FakeClock clock;
+    YieldPacer pacer(clock.Reader());
+    pacer.JobStarted();
+    clock.reads = 0;
+    for (int i = 0; i < c.yields; ++i) {
+      clock.now += c.step_ns;
+      if (pacer.Yield() != YieldAction::kNothing) pacer.EventsRan();
+    }
+    EXPECT_LE(clock.reads, c.most_reads) << c.step_ns;
+    EXPECT_GE(pacer.stride(), c.stride_at_least) << c.step_ns;
+    EXPECT_LE(pacer.stride(), c.stride_at_most) << c.step_ns;
+  }
+  // A new phase, and a breath, read the clock at the next call.
+  FakeClock clock;
+  YieldPacer pacer(clock.Reader());
+  pacer.JobStarted();
+  for (int i = 0; i < 10'000; ++i) pacer.Yield();
+  ASSERT_GT(pacer.stride(), 1);
+  clock.now = 10 * kMs;
+  int before = clock.reads;
+  EXPECT_EQ(pacer.Breathe(), YieldAction::kRunEvents);
+  EXPECT_EQ(clock.reads, before + 1);
+  pacer.EventsRan();
+  pacer.PhaseStarted();
+  EXPECT_EQ(pacer.stride(), 1);
+  clock.now = 20 * kMs;
+  before = clock.reads;
+  EXPECT_EQ(pacer.Yield(), YieldAction::kRunEvents);
+  EXPECT_EQ(clock.reads, before + 1);
+}
+
+}  // namespace
+}  // namespace kav::engine
