@@ -16,8 +16,8 @@ Answer Texts(std::string first, std::string second) {
   return {std::move(first) + "\t" + std::move(second)};
 }
 
-Run Does(std::function<void(workbench::Services&, const Arguments&)> action) {
-  return [action = std::move(action)](workbench::Services& services,
+Run Does(std::function<void(Services&, const Arguments&)> action) {
+  return [action = std::move(action)](Services& services,
                                       const Arguments& arguments) -> Answer {
     action(services, arguments);
     return Answer{};

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/core/services.h"
+#include "services/services.h"
 
 namespace kav::tool {
 
@@ -39,9 +39,9 @@ struct Argument {
 };
 
 using Arguments = std::vector<std::string>;
-using Run = std::function<Answer(workbench::Services&, const Arguments&)>;
+using Run = std::function<Answer(Services&, const Arguments&)>;
 // A command that gives no answer, from what it does.
-Run Does(std::function<void(workbench::Services&, const Arguments&)> action);
+Run Does(std::function<void(Services&, const Arguments&)> action);
 
 struct Command {
   std::string name;

@@ -5,7 +5,6 @@ namespace kav::tool {
 
 namespace {
 
-using workbench::Services;
 
 Answer QueryCommand(Services& s, const Arguments& a) {
   return Text(s.databank().Query(a[0], a[1]));

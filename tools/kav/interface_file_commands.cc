@@ -7,7 +7,6 @@ namespace kav::tool {
 
 namespace {
 
-using workbench::Services;
 
 InterfaceFiles& Files(Services& s) { return s.interface_files(); }
 

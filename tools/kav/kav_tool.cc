@@ -141,7 +141,7 @@ Outcome Fail(std::string_view kind, std::string_view detail) {
 // Runs `command` on its raw fields, one for each of its arguments (the words
 // of its name already taken off). Any other number is a usage error: the
 // arguments are read by position.
-Outcome RunCommand(workbench::Services& services, const Command& command,
+Outcome RunCommand(Services& services, const Command& command,
                    std::vector<std::string> fields) {
   if (fields.size() != command.arguments.size()) {
     return Fail("usage", "expected: " + Synopsis(command));
@@ -177,7 +177,7 @@ const Command* LookUp(const std::vector<std::string>& words, size_t& used) {
 }
 
 // One batch line: the command's name and its fields, cut at TABs.
-Outcome RunLine(workbench::Services& services, const std::string& line) {
+Outcome RunLine(Services& services, const std::string& line) {
   size_t used = 0;
   const std::vector<std::string> words = SplitFields(line, SIZE_MAX);
   const Command* command = LookUp(words, used);
@@ -194,7 +194,7 @@ Outcome RunLine(workbench::Services& services, const std::string& line) {
   return RunCommand(services, *command, std::move(fields));
 }
 
-int RunBatch(workbench::Services& services, std::istream& in, std::ostream& out,
+int RunBatch(Services& services, std::istream& in, std::ostream& out,
              ConsoleCoding coding) {
   int code = kOk;
   std::string host_line;
@@ -295,7 +295,7 @@ int RunKav(Env& env, const std::vector<std::string>& host_args, std::istream& in
           lines.replace(at, 2, "\n");
         ConsoleOutput(host_err, coding) << title << "\n" << lines << "\n";
       });
-  workbench::Services services(env);
+  Services services(env);
   std::ostream& errors = batch ? out : err;
   int code = kOk;
   if (log) {

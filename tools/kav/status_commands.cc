@@ -8,7 +8,6 @@ namespace kav::tool {
 
 namespace {
 
-using workbench::Services;
 
 Status& Registry(Services& s) { return s.status(); }
 

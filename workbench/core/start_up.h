@@ -5,7 +5,7 @@
 #define WORKBENCH_CORE_START_UP_H_
 
 #include "workbench/core/program_view.h"
-#include "workbench/core/services.h"
+#include "services/services.h"
 #include "workbench/core/settings.h"
 
 namespace kav::workbench {

@@ -5,7 +5,7 @@
 #define WORKBENCH_WINDOW_PROGRAM_H_
 
 #include "platform/env.h"
-#include "workbench/core/services.h"
+#include "services/services.h"
 #include "workbench/core/settings.h"
 #include "workbench/window/window.h"
 
@@ -23,11 +23,11 @@ class Program {
   bool Start();
 
   Window& window() { return window_; }
-  workbench::Services& services() { return services_; }
+  Services& services() { return services_; }
   workbench::Settings& settings() { return settings_; }
 
  private:
-  workbench::Services services_;
+  Services services_;
   workbench::Settings settings_;
   Window window_;
 };

@@ -81,7 +81,7 @@ class StartUpTest : public ::testing::Test {
   }
 
   TestEnv env;
-  workbench::Services services{env};
+  Services services{env};
   workbench::Settings settings{env, services.databank()};
   RecordingView view{settings};
 };
@@ -152,7 +152,7 @@ TEST_F(StartUpTest, ARestartShowsEveryInputOfTheLastRun) {
         std::string("File1=C:\\a.bin\r\nFile2=C:\\b.bin\r\nDestination=C:\\c\r\n"
                     "Split code=255\r\nCross=") +
             c.cross + "\r\nWindow state=" + c.state + "\r\n");
-    workbench::Services restarted(test_env);
+    Services restarted(test_env);
     workbench::Settings loaded(test_env, restarted.databank());
     RecordingView shown(loaded);
     workbench::StartUp(restarted, loaded, shown);
@@ -165,7 +165,7 @@ TEST_F(StartUpTest, ARestartShowsEveryInputOfTheLastRun) {
     EXPECT_EQ(shown.state, c.window);
     EXPECT_EQ(shown.shown, c.shown);
     // Read before either option is selected: a stored "Everything" stays.
-    workbench::Services reader(test_env);
+    Services reader(test_env);
     EXPECT_TRUE(EqualKeys(reader.databank().Query("D:\\My settings.cfg", "Cross"),
                           c.everything ? "Everything" : "Randomly"));
   }

@@ -25,7 +25,7 @@ bool Checked(Program& program, const char* name) {
   return program.window().findChild<QRadioButton*>(name)->isChecked();
 }
 std::string Setting(testing::TestEnv& env, const std::string& key) {
-  workbench::Services reader(env);
+  Services reader(env);
   return reader.databank().Query("C:\\Prog\\Vetrix.cfg", key);
 }
 
@@ -100,7 +100,7 @@ TEST(ProgramTest, ClosingRecordsThatVetrixNoLongerRuns) {
     program.Start();
     program.window().close();
   }
-  workbench::Services reader(env);
+  Services reader(env);
   EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
 }
 
@@ -112,7 +112,7 @@ TEST(ProgramTest, ClosingWhileItStartsEndsTheProgram) {
   QTimer::singleShot(0, &program.window(), [&] { program.window().close(); });
   EXPECT_FALSE(program.Start());
   EXPECT_FALSE(program.window().isVisible());
-  workbench::Services reader(env);
+  Services reader(env);
   EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
 }
 
@@ -132,7 +132,7 @@ TEST(ProgramDeathTest, ClosingDuringAJobUnregistersAndKeepsWrittenBytes) {
       },
       ::testing::ExitedWithCode(0), "");
   ExpectTheBytesWrittenSoFar(env, big);
-  workbench::Services reader(env);
+  Services reader(env);
   EXPECT_EQ(reader.databank().Query("C:\\Prog\\STATUS", "Vetrix running"), "No");
 }
 

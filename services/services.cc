@@ -1,6 +1,6 @@
-#include "workbench/core/services.h"
+#include "services/services.h"
 
-namespace kav::workbench {
+namespace kav {
 
 Services::Services(Env& env)
     : env_(env),
@@ -23,4 +23,4 @@ void Services::StartLogs(const std::function<void(const Error&)>& failed) {
   }
 }
 
-}  // namespace kav::workbench
+}  // namespace kav

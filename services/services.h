@@ -1,11 +1,11 @@
-// The framework services of one program, built on one Env and wired as the
-// program needs them: the databank, the interface files and STATUS. main(), the tools and
-// the end-to-end tests build them here, so that every one of them runs the same services
-// the same way. Qt-free.
+// The framework services of one program, built on one Env and wired as every
+// program of the machine needs them: the databank, the interface files and
+// STATUS. The workbench, the tools and the end-to-end tests build them here, so
+// that every one of them runs the same services the same way.
 //
 // The services must not outlive the Env; one thread uses them.
-#ifndef WORKBENCH_CORE_SERVICES_H_
-#define WORKBENCH_CORE_SERVICES_H_
+#ifndef SERVICES_SERVICES_H_
+#define SERVICES_SERVICES_H_
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@
 #include "platform/error.h"
 #include "status/status.h"
 
-namespace kav::workbench {
+namespace kav {
 
 class Services {
  public:
@@ -44,6 +44,6 @@ class Services {
   Status status_;
 };
 
-}  // namespace kav::workbench
+}  // namespace kav
 
-#endif  // WORKBENCH_CORE_SERVICES_H_
+#endif  // SERVICES_SERVICES_H_

@@ -1,4 +1,4 @@
-#include "workbench/core/services.h"
+#include "services/services.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(Services, StartLogsStartsEachLogOnItsOwn) {
   TestEnv env;
   env.WriteFile("C:\\Prog\\Database_IO.log", "this run\r\n");
   env.WriteFile("C:\\Prog\\STATUS.log", "this run\r\n");
-  workbench::Services services(env);
+  Services services(env);
   env.FailAt(FileOp::kRename, 1, ErrorKind::kAccessDenied);
   std::vector<ErrorKind> failures;
   services.StartLogs([&](const Error& e) { failures.push_back(e.kind()); });
