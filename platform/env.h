@@ -138,6 +138,12 @@ class Env {
   // (a drive's root keeps its "\"); name of the program file without extension.
   virtual std::string ProgramDir() = 0;
   virtual std::string ProgramName() = 0;
+  // Folder where the program writes the files it keeps for itself (its logs,
+  // its settings databank), as a Windows path like ProgramDir(). The host's
+  // Env of a program (HostEnvForThisProgram) gives the program folder when a
+  // file can be made there, else the user's own folder for such files (see
+  // data_dir.h); an Env without one gives the program folder.
+  virtual std::string DataDir() { return ProgramDir(); }
 
   // Numbers in [0, 1); the same seed gives the same sequence.
   virtual void SeedRandom(double seed) = 0;

@@ -87,6 +87,7 @@ class EnvWrapper : public Env {
   }
   std::string ProgramDir() override { return target_.ProgramDir(); }
   std::string ProgramName() override { return target_.ProgramName(); }
+  std::string DataDir() override { return target_.DataDir(); }
   void SeedRandom(double seed) override { target_.SeedRandom(seed); }
   double Random() override { return target_.Random(); }
   void StartProgram(const std::string& command_line, int show) override {

@@ -16,12 +16,15 @@
 
 namespace kav {
 
-// `program_host_dir` is the host folder of the program file.
+// `program_host_dir` is the host folder of the program file. Its DataDir()
+// is the program folder.
 std::unique_ptr<Env> NewHostEnv(DriveMap drives, std::string program_host_dir,
                                 std::string program_name);
 
 // The drive map of the environment variables, the program folder of the
-// running executable (KAV_PROGRAM_DIR, a host folder, overrides it).
+// running executable (KAV_PROGRAM_DIR, a host folder, overrides it), and for
+// data the program folder when it can be written, else the user's own folder
+// (see data_dir.h and user_folder.h).
 std::unique_ptr<Env> HostEnvForThisProgram();
 
 // Splits a Windows command line into arguments as Windows programs do:

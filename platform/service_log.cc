@@ -24,7 +24,7 @@ ServiceLog::ServiceLog(Env& env, std::string file_name)
     : env_(env), file_name_(std::move(file_name)) {}
 
 const std::string& ServiceLog::path() {
-  if (path_.empty()) path_ = InFolder(env_.ProgramDir(), file_name_);
+  if (path_.empty()) path_ = InFolder(env_.DataDir(), file_name_);
   return path_;
 }
 

@@ -1,5 +1,6 @@
 // The logs of the services: "Database_IO.log", "ZOP_use.log" and
-// "STATUS.log" in the program folder, each with a switch that goes on when
+// "STATUS.log" in the data folder (Env::DataDir(): the program folder when it
+// can be written), each with a switch that goes on when
 // the log is started and stays on. One piece of code starts them all and one
 // writer writes their lines.
 #ifndef PLATFORM_SERVICE_LOG_H_
@@ -28,7 +29,7 @@ std::string InFolder(const std::string& folder, const std::string& file);
 
 class ServiceLog {
  public:
-  // `file_name` lies in the program folder. `env` must outlive the log.
+  // `file_name` lies in the data folder. `env` must outlive the log.
   ServiceLog(Env& env, std::string file_name);
 
   // With `rotate`: an older copy (the name + ".x") is deleted, then the log
@@ -47,7 +48,7 @@ class ServiceLog {
   // had, so that it is never open to more users than before.
   void BeforeLine();
 
-  // The log's path, worked out from the program folder on first use.
+  // The log's path, worked out from the data folder on first use.
   const std::string& path();
 
  private:

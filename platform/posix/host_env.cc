@@ -17,8 +17,10 @@
 #include <tuple>
 
 #include "platform/code_page.h"
+#include "platform/data_dir.h"
 #include "platform/posix/errno_error.h"
 #include "platform/posix/host_env_impl.h"
+#include "platform/user_folder.h"
 
 namespace kav {
 
@@ -106,7 +108,8 @@ std::unique_ptr<Env> HostEnvForThisProgram() {
   // A name the code page cannot hold keeps a "?" in its place, which every
   // file named after it then refuses with a clear error.
   std::string name = CodePageForReading(exe.stem().string());
-  return NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name);
+  return WithDataDir(NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name),
+                     UserDataHostDir(ProcessEnv));
 }
 
 // Names on this host are UTF-8; the system's are in its code page. The drive

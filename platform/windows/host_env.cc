@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/data_dir.h"
 #include "platform/file_numbers.h"
 #include "platform/host_files.h"
 #include "platform/program_main.h"
+#include "platform/user_folder.h"
 #include "platform/windows/win32.h"
 
 namespace kav {
@@ -500,7 +502,8 @@ std::unique_ptr<Env> HostEnvForThisProgram() {
       override_dir && !override_dir->empty()) {
     dir = *override_dir;
   }
-  return NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name);
+  return WithDataDir(NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name),
+                     UserDataHostDir(ProcessEnv));
 }
 
 }  // namespace kav
