@@ -45,7 +45,8 @@ int32_t NumberAfterLetters(const std::string& text);
 
 // The temporary folder when the master databank names none: the environment
 // variable KAV, TEMP or TMP (the first that is set and not empty), else the
-// program folder.
+// data folder (Env::DataDir()): swap files are made there, so it must be a
+// folder the program can write.
 std::string FallbackTempDir(Env& env);
 
 class Databank {
@@ -61,7 +62,7 @@ class Databank {
   // last name and its path are remembered. Runs InitDatabank first while
   // TempDir is "" and no set-up is running.
   std::string ResolveDatabankPath(const std::string& name);
-  // Appends one line to "Database_IO.log" in the program folder, whether
+  // Appends one line to "Database_IO.log" in the data folder, whether
   // logging is on or not.
   void LogDatabankIO(const std::string& message);
   // Starts a fresh log (rotated to "Database_IO.log.x", or deleted) and turns
@@ -168,7 +169,7 @@ class Databank {
 
   // --- Set-up ---
 
-  // Finds TempDir (master databank, then KAV, TEMP, TMP, the program folder;
+  // Finds TempDir (master databank, then KAV, TEMP, TMP, the data folder;
   // a value not found in the master databank is stored there) and the run path.
   void InitDatabank();
 

@@ -8,7 +8,7 @@ std::string FallbackTempDir(Env& env) {
     std::string dir = env.GetEnvironment(variable).value_or("");
     if (!dir.empty()) return dir;
   }
-  return env.ProgramDir();
+  return env.DataDir();
 }
 
 void Databank::InitDatabank() {

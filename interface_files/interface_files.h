@@ -43,7 +43,8 @@ class InterfaceFiles {
   // --- Log writer and paths ---
 
   // Appends one log line to the log `log_name`: a name without ":" lies in the
-  // program folder, and a path without "." gets ".log". Always writes.
+  // data folder (Env::DataDir(), where the program's own logs lie), and a
+  // path without "." gets ".log". Always writes.
   void WriteLog(const std::string& log_name, const std::string& message);
   // Appends `line` and CR LF to the file `path` stands for (made when missing).
   void AppendLine(const std::string& path, const std::string& line);
@@ -58,7 +59,7 @@ class InterfaceFiles {
   // Starts "ZOP_use.log" (rotated to ".x", or deleted) and turns logging on.
   void StartInterfaceLog(bool rotate);
   // Finds InterfaceTempDir as the databank finds its own: the master
-  // databank's "Temporary path", else KAV, TEMP, TMP, the program folder (then
+  // databank's "Temporary path", else KAV, TEMP, TMP, the data folder (then
   // stored in the master databank).
   void InitInterfaceFiles();
 

@@ -9,7 +9,7 @@ InterfaceFiles::InterfaceFiles(Env& env, Databank& databank)
 
 void InterfaceFiles::WriteLog(const std::string& log_name, const std::string& message) {
   std::string path = log_name;
-  if (path.find(':') == std::string::npos) path = env_.ProgramDir() + "\\" + path;
+  if (path.find(':') == std::string::npos) path = env_.DataDir() + "\\" + path;
   if (path.find('.') == std::string::npos) path += ".log";
   if (path == log_.path()) log_.BeforeLine();
   AppendLine(path, LogLineNow(env_, message));

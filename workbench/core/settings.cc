@@ -22,7 +22,7 @@ void Settings::Load(ProgramView& view) {
   Guard([&] { config_databank_ = databank_.Query(kMasterDatabank, kSettingsKey); });
   if (config_databank_.empty()) {
     Guard([&] {
-      config_databank_ = env_.ProgramDir() + "\\" + kApplicationName + ".cfg";
+      config_databank_ = env_.DataDir() + "\\" + kApplicationName + ".cfg";
       databank_.Set(kMasterDatabank, kSettingsKey, config_databank_);
     });
   }

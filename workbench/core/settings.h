@@ -26,7 +26,8 @@ class Settings : public SettingsStore {
   void Store(const std::string& key, const std::string& value) override;
 
   // Steps 10 to 17 of the start-up: finds ConfigDatabank (recording the
-  // default beside the program file when the master databank names none),
+  // default, "Vetrix.cfg" in the data folder, when the master databank names
+  // none: beside the program file when that folder can be written),
   // then sets the window state, the four fields and the crossing mode from
   // it. Each step runs on its own; a failed read leaves its control as it is.
   void Load(ProgramView& view);

@@ -8,8 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include <filesystem>
+
+#include "platform/data_dir.h"
 #include "platform/env_wrapper.h"
 #include "platform/text.h"
+#include "tests/support/read_only_folder_env.h"
 #include "tests/support/test_env.h"
 
 namespace kav::testing {
@@ -127,6 +131,42 @@ TEST_F(StartUpTest, FirstStartOnAnEmptyDrive) {
                       "12-11-2024 22:17:05| Innitialized databank access with tempdir "
                       "[C:\\Prog], runpath [C:\\Prog]"),
             databank_log.end());
+}
+
+TEST_F(StartUpTest, AProgramFolderThatCannotBeWrittenLeavesTheFilesToTheUserFolder) {
+  // An installed program: its folder refuses new files, and its own files go
+  // to the user's folder, two runs in a row. STATUS still knows it by the
+  // program file's path, and relative names still lie beside that file.
+  const std::string user_folder =
+      (std::filesystem::path(env.DriveRoot('D')) / "state" / "vetrix").string();
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ReadOnlyFolderEnv read_only(env, "C:\\Prog");
+    DataDirEnv installed(&read_only, user_folder);
+    workbench::Services program(installed);
+    workbench::Settings loaded(installed, program.databank());
+    RecordingView shown(loaded);
+    workbench::StartUp(program, loaded, shown);
+    if (run == 1) shown.SetFieldText(InputField::kFile1, "C:\\one.txt");
+    EXPECT_EQ(shown.fields[InputField::kFile1], "C:\\one.txt");
+    EXPECT_EQ(program.databank().DatabankRunPath(), "C:\\Prog");
+    workbench::ShutDown(program);
+  }
+  EXPECT_EQ(env.ReadFile("C:\\FileLoc"),
+            "Temporary path=D:\\state\\vetrix\r\n"
+            "STATUS=D:\\state\\vetrix\\STATUS\r\n"
+            "Vetrix settings=D:\\state\\vetrix\\Vetrix.cfg\r\n");
+  EXPECT_NE(env.ReadFile("D:\\state\\vetrix\\STATUS").find(
+                "Vetrix path=C:\\Prog\\Vetrix.EXE\r\n"),
+            std::string::npos);
+  EXPECT_NE(env.ReadFile("D:\\state\\vetrix\\Vetrix.cfg").find("File1=C:\\one.txt\r\n"),
+            std::string::npos);
+  // The second run started the logs afresh where the first wrote them.
+  for (const char* log : {"Database_IO.log", "Database_IO.log.x", "ZOP_use.log",
+                          "ZOP_use.log.x", "STATUS.log"}) {
+    EXPECT_TRUE(env.Exists(std::string("D:\\state\\vetrix\\") + log)) << log;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(env.HostPath("C:\\Prog")));
 }
 
 TEST_F(StartUpTest, ARestartShowsEveryInputOfTheLastRun) {
