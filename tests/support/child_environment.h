@@ -1,6 +1,6 @@
 // The environment for a program a test starts: this process's own, less any
-// drive map or temporary folder of the user's, with drive C: and the program
-// folder on the test's temporary folder.
+// drive map, temporary folder or state folder of the user's, with drive C:,
+// the program folder and the state folder on the test's temporary folder.
 #ifndef TESTS_SUPPORT_CHILD_ENVIRONMENT_H_
 #define TESTS_SUPPORT_CHILD_ENVIRONMENT_H_
 
@@ -11,7 +11,9 @@ namespace kav::testing {
 
 class ChildEnvironment {
  public:
-  // C: is `drive_c`, the program folder `drive_c`/Prog.
+  // C: is `drive_c`, the program folder `drive_c`/Prog, XDG_STATE_HOME
+  // `drive_c`/State (so the user folder, when a program needs one, is
+  // C:\State\vetrix).
   explicit ChildEnvironment(const std::string& drive_c);
   // For posix_spawn: null-terminated, valid while this object lives.
   char** envp() { return pointers_.data(); }

@@ -74,10 +74,32 @@ class KavTool : public ::testing::Test {
   // Runs kav with `args`, `input` on its standard input, drive C: on
   // the test folder and the program folder C:\Prog.
   ToolRun Tool(std::vector<std::string> args, const std::string& input = "") {
-    return kav::testing::RunToEnd(KAV_TOOL, std::move(args), base_ + "/c", input);
+    if (launcher_.empty()) {
+      return kav::testing::RunToEnd(KAV_TOOL, std::move(args), base_ + "/c", input);
+    }
+    args.insert(args.begin(), KAV_TOOL);
+    args.insert(args.begin(), launcher_.begin() + 1, launcher_.end());
+    return kav::testing::RunToEnd(launcher_[0], std::move(args), base_ + "/c", input);
+  }
+
+  // Makes C:\Prog a folder that kav cannot write, as an installed kav's:
+  // without write permission, and, for root (whom that does not stop), kav
+  // runs as the user nobody, who then owns the rest of the test's files.
+  void ProgramFolderReadOnly() {
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      ASSERT_EQ(::chown(base_.c_str(), kNobody, kNobody), 0);
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(base_)) {
+        ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+      }
+      launcher_ = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                   "--clear-groups"};
+    }
+    ASSERT_EQ(::chmod((base_ + "/c/Prog").c_str(), 0555), 0);
   }
 
   std::string base_;
+  std::vector<std::string> launcher_;  // what starts kav, when not kav itself
 };
 
 TEST_F(KavTool, SingleCommands) {
@@ -311,6 +333,29 @@ TEST_F(KavTool, AFailedLogStartIsReportedAndTheBatchGoesOn) {
       << run.out;
   EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "\n");
   EXPECT_TRUE(Exists("c/Prog/Database_IO.log"));
+}
+
+// As an installed kav, whose folder cannot be written: the logs go to the
+// user's folder (C:\State\vetrix, see ChildEnvironment), and every command
+// works as it does beside a writable program folder.
+TEST_F(KavTool, LogGoesToTheUserFolderWhenTheProgramFolderCannotBeWritten) {
+  ProgramFolderReadOnly();
+  const ToolRun run = Tool({"--log", "-"},
+                           "set\tC:\\Data\\b.db\tk\tv1\n"
+                           "query\tC:\\Data\\b.db\tk\n"
+                           "WriteLog\tnotes\thello\n"
+                           "RegisterApplication\tTool\n"
+                           "RunPath\tTool\n");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "v1\nC:\\Prog\\kav.EXE\n");
+  EXPECT_EQ(Read("c/Data/b.db"), "k=v1\r\n");
+  EXPECT_NE(Read("c/State/vetrix/Database_IO.log")
+                .find("| Database C:\\Data\\b.db Query [k] ==>> DeCached"),
+            std::string::npos);
+  EXPECT_NE(Read("c/State/vetrix/notes.log").find("| hello\r\n"), std::string::npos);
+  EXPECT_NE(Read("c/State/vetrix/STATUS.log").find("Registered application [Tool]"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(base_ + "/c/Prog"));
 }
 
 // The tool's own words: where each answer goes, the exit code, and the word
