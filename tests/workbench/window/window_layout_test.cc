@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -83,6 +84,29 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(fill->width(), 1);
   EXPECT_EQ(fill->height(), bar->contentsRect().height());
   EXPECT_TRUE(bar->contentsRect().contains(fill->geometry()));
+}
+
+// The icon installed for the desktop is the one the window draws, pixel for
+// pixel (a step of rounding aside, as the file keeps colours unpremultiplied).
+TEST_F(WindowTest, TheInstalledIconIsTheWindowsOwn) {
+  const QImage installed =
+      QImage(QStringLiteral(VETRIX_ICON_PNG)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  ASSERT_EQ(installed.size(), QSize(32, 32));
+  const QImage drawn = window_->windowIcon().pixmap(32, 32).toImage().convertToFormat(
+      QImage::Format_ARGB32_Premultiplied);
+  ASSERT_EQ(drawn.size(), installed.size());
+  int painted = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const QRgb a = installed.pixel(x, y), b = drawn.pixel(x, y);
+      for (int shift : {0, 8, 16, 24}) {
+        EXPECT_LE(std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)), 1)
+            << "at " << x << "," << y;
+      }
+      painted += qAlpha(b) != 0;
+    }
+  }
+  EXPECT_GT(painted, 100);  // the strands, not an empty square
 }
 
 TEST_F(WindowTest, WindowIsFixedWithoutMaximiseButton) {
