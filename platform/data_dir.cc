@@ -53,10 +53,14 @@ std::string DataDirEnv::Choose() {
   if (!user_host_dir_ || CanMakeFileIn(*this, program_dir)) return program_dir;
   if (!MakeHostFolders(*user_host_dir_)) return program_dir;
   try {
-    return WindowsPath(*user_host_dir_);
+    // Tried by its Windows name: a drive map that moves its drive elsewhere
+    // (a test's drive C: on Windows) makes it another folder.
+    const std::string user_dir = WindowsPath(*user_host_dir_);
+    if (CanMakeFileIn(*this, user_dir)) return user_dir;
   } catch (const Error&) {
-    return program_dir;  // no drive holds it
+    // No drive holds it.
   }
+  return program_dir;
 }
 
 namespace {

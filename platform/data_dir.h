@@ -21,10 +21,10 @@ bool CanMakeFileIn(Env& env, const std::string& folder);
 
 // An Env whose DataDir() is the program folder when a file can be made
 // there, else `user_host_dir` (a host folder, made when it is first chosen),
-// by its Windows name. Without a user folder, or when it cannot be made or
-// named, it is the program folder all the same. Decided on the first call
-// and kept: a folder that becomes writable later does not move the logs in
-// the middle of a run.
+// by its Windows name. Without a user folder, or when it cannot be made,
+// named or written either, it is the program folder all the same. Decided
+// on the first call and kept: a folder that becomes writable later does not
+// move the logs in the middle of a run.
 class DataDirEnv : public EnvWrapper {
  public:
   // `target` must outlive this Env.

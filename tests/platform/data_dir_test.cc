@@ -35,19 +35,24 @@ TEST(DataDir, TheProgramFolderWhenAFileCanBeMadeThereElseTheUserFolder) {
     Program program;
     bool user_folder;                // the host names one
     bool user_blocked;               // a file stands where it would be made
+    bool user_read_only;             // made, but no file can be made in it
     std::optional<FileOp> failing;   // fails once, access denied
     const char* chosen;
   } cases[] = {
-      {"writable", Program::kWritable, true, false, std::nullopt, "C:\\Prog"},
-      {"read-only", Program::kReadOnly, true, false, std::nullopt, kUserFolder},
-      {"gone", Program::kMissing, true, false, std::nullopt, kUserFolder},
-      {"read-only, no user folder", Program::kReadOnly, false, false, std::nullopt,
-       "C:\\Prog"},
-      {"read-only, user folder cannot be made", Program::kReadOnly, true, true,
+      {"writable", Program::kWritable, true, false, false, std::nullopt, "C:\\Prog"},
+      {"read-only", Program::kReadOnly, true, false, false, std::nullopt, kUserFolder},
+      {"gone", Program::kMissing, true, false, false, std::nullopt, kUserFolder},
+      {"read-only, no user folder", Program::kReadOnly, false, false, false,
+       std::nullopt, "C:\\Prog"},
+      {"read-only, user folder cannot be made", Program::kReadOnly, true, true, false,
+       std::nullopt, "C:\\Prog"},
+      {"read-only, user folder read-only too", Program::kReadOnly, true, false, true,
        std::nullopt, "C:\\Prog"},
       // Made but not deleted: files can still be made there.
-      {"probe not deleted", Program::kWritable, true, false, FileOp::kDelete, "C:\\Prog"},
-      {"probe not made", Program::kWritable, true, false, FileOp::kOpen, kUserFolder},
+      {"probe not deleted", Program::kWritable, true, false, false, FileOp::kDelete,
+       "C:\\Prog"},
+      {"probe not made", Program::kWritable, true, false, false, FileOp::kOpen,
+       kUserFolder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,13 +61,17 @@ TEST(DataDir, TheProgramFolderWhenAFileCanBeMadeThereElseTheUserFolder) {
     if (c.user_blocked) env.WriteFile("C:\\Users\\me\\State", "a file");
     if (c.failing) env.FailAt(*c.failing, 1, ErrorKind::kAccessDenied);
     ReadOnlyFolderEnv read_only(env, "C:\\Prog");
-    Env& below = c.program == Program::kReadOnly ? static_cast<Env&>(read_only) : env;
+    ReadOnlyFolderEnv user_read_only(read_only, kUserFolder);
+    Env& below = c.user_read_only                 ? static_cast<Env&>(user_read_only)
+                 : c.program == Program::kReadOnly ? static_cast<Env&>(read_only)
+                                                   : env;
     DataDirEnv data(&below, c.user_folder ? std::optional(UserHostFolder(env))
                                           : std::nullopt);
 
     EXPECT_EQ(data.DataDir(), c.chosen);
     EXPECT_EQ(data.ProgramDir(), "C:\\Prog");
-    EXPECT_EQ(fs::is_directory(UserHostFolder(env)), c.chosen == kUserFolder);
+    EXPECT_EQ(fs::is_directory(UserHostFolder(env)),
+              c.chosen == kUserFolder || c.user_read_only);
     // The probe is gone, but for the one that could not be deleted.
     if (c.program != Program::kMissing) {
       const auto left = std::distance(fs::directory_iterator(env.HostPath("C:\\Prog")),
