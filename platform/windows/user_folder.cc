@@ -17,7 +17,7 @@ std::optional<std::string> KnownLocalAppData() {
   PWSTR path = nullptr;
   std::optional<std::string> folder;
   if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path) == S_OK) {
-    folder = win32::Narrow(path);
+    folder = win32::TryNarrow(path);  // none when the code page cannot hold it
   }
   ::CoTaskMemFree(path);
   return folder;

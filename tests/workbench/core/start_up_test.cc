@@ -143,7 +143,7 @@ TEST_F(StartUpTest, AProgramFolderThatCannotBeWrittenLeavesTheFilesToTheUserFold
     SCOPED_TRACE(run);
     ReadOnlyFolderEnv read_only(env, "C:\\Prog");
     DataDirEnv installed(&read_only, user_folder);
-    workbench::Services program(installed);
+    Services program(installed);
     workbench::Settings loaded(installed, program.databank());
     RecordingView shown(loaded);
     workbench::StartUp(program, loaded, shown);
