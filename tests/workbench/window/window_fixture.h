@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/recording_store.h"
 #include "tests/support/test_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/window/byte_text.h"
@@ -27,21 +28,7 @@
 
 namespace kav::window {
 
-// Every store in order, so a test sees each one a handler made.
-class RecordingStore : public workbench::SettingsStore {
- public:
-  void Store(const std::string& key, const std::string& value) override {
-    stores.emplace_back(key, value);
-  }
-  std::vector<std::string> ValuesOf(const std::string& key) const {
-    std::vector<std::string> values;
-    for (const auto& [k, v] : stores) {
-      if (k == key) values.push_back(v);
-    }
-    return values;
-  }
-  std::vector<std::pair<std::string, std::string>> stores;
-};
+using testing::RecordingStore;
 
 // Starts a job over C:\big.bin (`size` bytes) into C:\out.bin and closes the
 // window once a tenth of the writing pass is done; comes back only when the
