@@ -131,6 +131,7 @@ struct CrossoverJob::State {
   std::unique_ptr<ByteSink> destination;
   std::string pending;  // written bytes not yet handed to the destination
   std::optional<Error> destination_error;
+  int64_t destination_written = 0;
 
   void WriteOut() {
     if (pending.empty()) return;
@@ -140,6 +141,7 @@ struct CrossoverJob::State {
       } catch (const Error& e) {
         destination_error = e;
       }
+      destination_written = destination->Written();
     }
     pending.clear();
   }
@@ -523,6 +525,7 @@ void CrossoverJob::Stages::WriteDestination() {
   });
   job_.FlushDestination();
   outcome_.destination_error = s_.destination_error;
+  outcome_.destination_written = s_.destination_written;
 }
 
 }  // namespace kav::engine

@@ -19,6 +19,9 @@ class FileSink : public ByteSink {
   explicit FileSink(std::unique_ptr<ByteFile> file) : file_(std::move(file)) {}
   void Write(std::string_view bytes) override { file_->Write(bytes); }
   void Close() override { file_->Close(); }
+  // Opened at its first byte and never moved but by writing: where it stands
+  // is how much it holds of the result.
+  int64_t Written() const override { return file_->Position(); }
 
  private:
   std::unique_ptr<ByteFile> file_;

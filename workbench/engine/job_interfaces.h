@@ -40,6 +40,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
   virtual void Close() = 0;
+  // Bytes that have reached the file from its first byte. After a write that
+  // failed, those of it that landed count too, as far as the file can tell.
+  virtual int64_t Written() const = 0;
 };
 
 // Files and coins of a job. Every failure throws kav::Error.
@@ -111,6 +114,9 @@ struct JobOutcome {
   // Set when the destination could not be opened or written: the writing
   // pass still ran to its end, and nothing (or only a part) was written.
   std::optional<Error> destination_error;
+  // Bytes of the result that reached the destination, from its first byte:
+  // all of them after a job that wrote, fewer after one that failed.
+  int64_t destination_written = 0;
   bool ok() const { return !source_error && !destination_error; }
 };
 

@@ -343,6 +343,42 @@ TEST_F(EnvJobTest, DestinationFailures) {
   EXPECT_EQ(env_.OpenFileCount(), 0);
 }
 
+// How much of the result reached the destination is in the outcome: what
+// the file holds of it, also when a write failed with part of it landed.
+TEST_F(EnvJobTest, OutcomeTellsHowMuchWasWritten) {
+  // 100,000 bytes: the result goes out in more than one write.
+  std::string one;
+  while (one.size() < 100000) one += "aS";
+  env_.WriteFile("C:\\one", one);
+  env_.WriteFile("C:\\two", "bS");
+  std::string result = one;
+  for (size_t at = 0; at < result.size(); at += 2) result[at] = 'b';
+  const struct {
+    const char* what;
+    int failing_write;  // 0: none fails
+    int64_t landing;
+    int64_t written;
+  } cases[] = {
+      {"every write lands", 0, 0, 100000},
+      {"the first write fails at once", 1, 0, 0},
+      {"the first write lands 6 bytes", 1, 6, 6},
+      {"the second write lands 100 bytes", 2, 100, 65536 + 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(env_.HostPath("C:\\out"));
+    env_.ResetCounts();
+    if (c.failing_write > 0) {
+      env_.faults().FailWriteAt(c.failing_write, c.landing, ErrorKind::kIoError);
+    }
+    const JobOutcome outcome = Run("C:\\one", "C:\\two", "C:\\out");
+    EXPECT_EQ(outcome.destination_error.has_value(), c.failing_write > 0);
+    EXPECT_EQ(outcome.destination_written, c.written);
+    EXPECT_EQ(env_.ReadFile("C:\\out"), result.substr(0, static_cast<size_t>(c.written)));
+  }
+  EXPECT_EQ(env_.OpenFileCount(), 0);
+}
+
 // A file its user may write but not read: the host refuses every open of it
 // that would read.
 class WriteOnlyFileEnv : public EnvWrapper {

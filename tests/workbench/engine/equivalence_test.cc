@@ -58,6 +58,8 @@ void ExpectSameAsReference(const Case& c, const std::string& label) {
     EXPECT_EQ(Entries(job.list(ListId::kLinkage2)), expected.linkage2) << where;
     EXPECT_EQ(job.result(), expected.result) << where;
     EXPECT_EQ(engine_io.files["dest"], reference_io.files["dest"]) << where;
+    EXPECT_EQ(outcome.destination_written, static_cast<int64_t>(expected.result.size()))
+        << where;
     EXPECT_EQ(engine_io.draws, reference_io.draws) << where;
     std::vector<std::string> expected_events;
     for (const std::string& event : reference_events.events) {

@@ -41,6 +41,7 @@ class MemorySink : public ByteSink {
     position_ += bytes.size();
   }
   void Close() override {}
+  int64_t Written() const override { return static_cast<int64_t>(position_); }
 
  private:
   std::string& file_;
