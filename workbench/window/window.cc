@@ -25,6 +25,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "workbench/core/guard.h"
+#include "workbench/core/job_report.h"
 #include "workbench/engine/env_job_io.h"
 #include "workbench/window/byte_text.h"
 #include "workbench/window/list_model.h"
@@ -468,9 +469,7 @@ void Window::runCrossover() {
 
   job_status_->clear();
   job_status_->setToolTip(QString());
-  const bool file1_empty = Trim(inputs.file1).empty();
-  const bool file2_empty = Trim(inputs.file2).empty();
-  job_ = std::make_shared<engine::CrossoverJob>(std::move(inputs));
+  job_ = std::make_shared<engine::CrossoverJob>(inputs);
   job_running_ = true;
   pacer_.JobStarted();
   engine::JobOutcome outcome;
@@ -479,7 +478,13 @@ void Window::runCrossover() {
     outcome = job_->Run(files, *this);
   });
   job_running_ = false;
+  const workbench::JobReport report = workbench::ReportJob(
+      outcome, inputs, static_cast<int64_t>(job_->result().size()));
   bar_->EndPass();
+  if (report.bar) {
+    bar_->SetScale(report.bar->scale);
+    bar_->SetFill(report.bar->fill);
+  }
   Publish(/*lists=*/true);
   // The result box holds the result now; the lists still need the job.
   job_->ReleaseResult();
@@ -488,17 +493,8 @@ void Window::runCrossover() {
   // memory for later unless asked to give it back, and a window stays open.
   ::malloc_trim(0);
 #endif
-  if (outcome.source_error) {
-    // The job ended before writing anything; say why, beside the result. A
-    // file field left empty is said as such, not as the host's error.
-    QString why = DecodeText(outcome.source_error->what());
-    if (file1_empty) {
-      why = QStringLiteral("File 1 is empty");
-    } else if (file2_empty) {
-      why = QStringLiteral("File 2 is empty");
-    }
-    ShowJobStatus(QStringLiteral("Stopped, nothing written: ") + why);
-  }
+  // Why the job did not do all it should, beside the result.
+  if (!report.status.empty()) ShowJobStatus(DecodeText(report.status));
 }
 
 void Window::ShowJobStatus(const QString& text) {

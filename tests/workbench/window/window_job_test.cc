@@ -193,10 +193,117 @@ TEST_F(WindowJobTest, DestinationThatCannotBeOpenedGetsNothing) {
     Go();
     EXPECT_EQ(FilesUnder(env_), before);
     EXPECT_EQ(Result()->bytes(), "cd;");  // the job still ran to its end
-    EXPECT_EQ(window_->bar()->fill(), 3);
-    EXPECT_TRUE(Status().isEmpty());
+    // The writing pass shows that nothing was written, and the window says so.
+    EXPECT_EQ(window_->bar()->scale(), 3);
+    EXPECT_EQ(window_->bar()->fill(), 0);
+    EXPECT_TRUE(Status().startsWith("Result not written: ")) << Status().toStdString();
   }
   EXPECT_TRUE(env_.message_boxes().empty());
+}
+
+// A destination the job cannot write, from the start or part-way: the
+// window says why and how far the writing got, the bar stands where the
+// writing stopped, and the file holds what reached it.
+TEST_F(WindowJobTest, DestinationFailuresAreSaidAndShown) {
+  const std::string old_bytes = "0123456789ABCDEFGHIJ";
+  const std::string small_result = "ab;zz;klm;XY;q\x01";  // as in the whole job above
+  std::string big_one, big_result;
+  for (int i = 0; i < 25000; ++i) {
+    big_one += "abc;";
+    big_result += "xyz;";
+  }
+  MakeFolder("C:\\folder");
+  env_.WriteFile("C:\\folder\\inside.txt", "x");
+  env_.WriteFile("C:\\big.txt", big_one);
+  env_.WriteFile("C:\\xyz.txt", "xyz;");
+
+  enum class Setup { kReadOnly, kNone, kDiskFull };
+  const struct {
+    const char* what;
+    const char* destination;
+    bool big;  // 100,000 bytes, written in more than one piece
+    Setup setup;
+    int failing_write;
+    int64_t landing;
+    const char* says;  // the whole status, as its tooltip holds it
+    int64_t written;   // the bar's fill, and the result's bytes on disk
+    bool exists_after;
+  } cases[] = {
+      {"no write permission", "C:\\ro.bin", false, Setup::kReadOnly, 0, 0,
+       "Result not written: C:\\ro.bin: Permission denied", 0, true},
+      {"a folder", "C:\\folder", false, Setup::kNone, 0, 0,
+       "Result not written: C:\\folder: not a plain file", 0, true},
+      {"a missing folder", "C:\\nofolder\\out.bin", false, Setup::kNone, 0, 0,
+       "Result not written: C:\\nofolder\\out.bin: No such file or directory", 0, false},
+      {"a disk full at the first write", "C:\\out.bin", false, Setup::kDiskFull, 1, 0,
+       "Result not written: C:\\out.bin: injected failure", 0, true},
+      {"a disk full after 6 bytes", "C:\\out.bin", false, Setup::kDiskFull, 1, 6,
+       "Result written only in part, 6 of 15 bytes: C:\\out.bin: injected failure", 6,
+       true},
+      {"a disk full in the second piece", "C:\\out.bin", true, Setup::kDiskFull, 2, 100,
+       "Result written only in part, 65636 of 100000 bytes: C:\\out.bin: injected "
+       "failure",
+       65636, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string result = c.big ? big_result : small_result;
+    env_.WriteFile("C:\\one.txt", "ab;cd;xyz;AB;q\x01");
+    env_.WriteFile("C:\\two.txt", "ab;XY;klm;zz;qq\x01qq;");
+    std::filesystem::remove(env_.HostPath("C:\\out.bin"));
+    if (c.setup != Setup::kNone) env_.WriteFile(c.destination, old_bytes);
+    if (c.setup == Setup::kReadOnly) {
+      // No write bit: the host refuses it, as Windows does a read-only file,
+      // also to root.
+      std::filesystem::permissions(env_.HostPath(c.destination),
+                                   std::filesystem::perms::owner_read);
+    }
+    SetInputs(c.big ? "C:\\big.txt" : "C:\\one.txt",
+              c.big ? "C:\\xyz.txt" : "C:\\two.txt", c.destination, "59", true);
+    env_.ResetCounts();
+    if (c.setup == Setup::kDiskFull) {
+      env_.faults().FailWriteAt(c.failing_write, c.landing, ErrorKind::kIoError);
+    }
+    Go();
+    env_.ResetCounts();
+
+    // The lists and the result are there, as after any job.
+    EXPECT_EQ(Result()->bytes(), result);
+    EXPECT_FALSE(Entries(ListId::kSegList1).empty());
+
+    const QLabel* status = Find<QLabel>("JobStatus");
+    EXPECT_EQ(status->toolTip().toStdString(), c.says);
+    const QString begins = QString::fromLatin1(c.says).left(20);
+    EXPECT_TRUE(Status().startsWith(begins)) << Status().toStdString();
+
+    ProgressBar* bar = window_->bar();
+    EXPECT_EQ(bar->scale(), static_cast<double>(result.size()));
+    EXPECT_EQ(bar->fill(), static_cast<double>(c.written));
+    EXPECT_LT(bar->fill_box()->width(), bar->contentsRect().width());
+    EXPECT_NE(bar->fill_box()->palette().color(QPalette::Window), QColor(0, 255, 0));
+
+    if (!c.exists_after) {
+      EXPECT_FALSE(env_.Exists(c.destination));
+    } else if (c.setup == Setup::kNone) {
+      EXPECT_TRUE(std::filesystem::is_directory(env_.HostPath(c.destination)));
+    } else {
+      // What reached the file, over the old bytes, and the old bytes beyond.
+      const std::string on_disk = env_.ReadFile(c.destination);
+      const auto written = static_cast<size_t>(c.written);
+      EXPECT_EQ(on_disk.substr(0, written), result.substr(0, written));
+      EXPECT_EQ(on_disk.substr(written),
+                old_bytes.substr(std::min(written, old_bytes.size())));
+    }
+  }
+  EXPECT_TRUE(env_.message_boxes().empty());
+  EXPECT_EQ(env_.OpenFileCount(), 0);
+
+  // The next job that writes clears the message and fills the bar.
+  SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\new.bin", "59", true);
+  Go();
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_EQ(env_.ReadFile("C:\\new.bin"), small_result);
+  EXPECT_EQ(window_->bar()->fill(), window_->bar()->scale());
 }
 
 TEST_F(WindowJobTest, PassWithoutWorkEndsWithAFullBar) {
