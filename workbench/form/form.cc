@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "workbench/core/guard.h"
+#include "workbench/core/job_report.h"
 #include "workbench/engine/env_job_io.h"
 
 namespace kav::form {
@@ -92,7 +93,7 @@ void Form::SetSplitCodeText(const std::string& text) {
       split_code_depth_ > kMaxSplitCodeDepth) {
     return;
   }
-  controls_.SetFieldText(InputField::kSplitCode, text);  // runs the handler again
+  controls_.PutFieldText(InputField::kSplitCode, text);  // runs the handler again
 }
 
 void Form::OptionClicked(bool everything) {
@@ -136,7 +137,7 @@ void Form::Unloading() {
 // --- The start-up's changes ---
 
 void Form::SetFieldText(InputField field, const std::string& text) {
-  controls_.SetFieldText(field, text);
+  controls_.PutFieldText(field, text);
 }
 
 void Form::SetWindowState(WindowState state) {
@@ -156,9 +157,9 @@ void Form::SelectCrossEverything(bool everything) {
   controls_.SelectOption(everything);
 }
 
-void Form::SetCaption(const std::string& caption) { controls_.SetCaption(caption); }
+void Form::SetCaption(const std::string& caption) { controls_.PutCaption(caption); }
 
-void Form::Show() { controls_.Show(); }
+void Form::Show() { controls_.ShowWindow(); }
 
 // --- The job ---
 
@@ -180,9 +181,7 @@ void Form::GoClicked() {
                                                                : engine::CrossMode::kRandomly;
 
   controls_.ShowJobStatus("");
-  const bool file1_empty = Trim(inputs.file1).empty();
-  const bool file2_empty = Trim(inputs.file2).empty();
-  job_ = std::make_shared<engine::CrossoverJob>(std::move(inputs));
+  job_ = std::make_shared<engine::CrossoverJob>(inputs);
   job_running_ = true;
   pacer_.JobStarted();
   engine::JobOutcome outcome;
@@ -191,7 +190,14 @@ void Form::GoClicked() {
     outcome = job_->Run(files, *this);
   });
   job_running_ = false;
+  const workbench::JobReport report =
+      workbench::ReportJob(outcome, inputs, static_cast<int64_t>(job_->result().size()));
   controls_.JobEnded();
+  if (report.bar) {
+    controls_.BarScale(report.bar->scale);
+    controls_.BarFill(report.bar->fill);
+  }
+  controls_.ShowChanges(/*lists=*/true);
   // The result box holds the result now; the lists still need the job.
   job_->ReleaseResult();
 #ifdef __GLIBC__
@@ -199,21 +205,8 @@ void Form::GoClicked() {
   // memory for later unless asked to give it back, and a window stays open.
   ::malloc_trim(0);
 #endif
-  SayWhyTheJobStopped(outcome, file1_empty, file2_empty);
-}
-
-void Form::SayWhyTheJobStopped(const engine::JobOutcome& outcome, bool file1_empty,
-                               bool file2_empty) {
-  if (!outcome.source_error) return;
-  // The job ended before writing anything; say why, beside the result. A
-  // file field left empty is said as such, not as the host's error.
-  std::string why = outcome.source_error->what();
-  if (file1_empty) {
-    why = "File 1 is empty";
-  } else if (file2_empty) {
-    why = "File 2 is empty";
-  }
-  controls_.ShowJobStatus("Stopped, nothing written: " + why);
+  // Why the job did not do all it should, beside the result.
+  controls_.ShowJobStatus(report.status);
 }
 
 void Form::ListCleared(ListId id) {

@@ -62,8 +62,6 @@ class Form : public workbench::ProgramView, private engine::JobObserver {
   void SetSplitCodeText(const std::string& text);
   void StoreWindowState();
   void SelectSamePosition(Linkage from, Linkage to);
-  void SayWhyTheJobStopped(const engine::JobOutcome& outcome, bool file1_empty,
-                           bool file2_empty);
 
   // JobObserver: the job's effects go to the controls at once; the window
   // shows them when the pacing lets its events run.

@@ -30,7 +30,7 @@ class FormControls {
   virtual std::string FieldText(InputField field) const = 0;
   // Sets a field's text. A text that differs fires the field's Change
   // (Form::FieldChanged) before this returns, as a user's edit would.
-  virtual void SetFieldText(InputField field, const std::string& text) = 0;
+  virtual void PutFieldText(InputField field, const std::string& text) = 0;
   virtual void SetFieldBold(InputField field, bool bold) = 0;
 
   // --- The option buttons ---
@@ -54,9 +54,9 @@ class FormControls {
   virtual WindowState State() const = 0;
   // Sets the state; a new one fires Form::StateChanged.
   virtual void SetState(WindowState state) = 0;
-  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void PutCaption(const std::string& caption) = 0;
   // Shows the window and lets it be painted.
-  virtual void Show() = 0;
+  virtual void ShowWindow() = 0;
   // The line beside the result that says why a job stopped; "" empties it.
   virtual void ShowJobStatus(const std::string& text) = 0;
 
@@ -72,12 +72,13 @@ class FormControls {
   virtual void ResultShown(std::string_view text) = 0;
   virtual void BarScale(double total) = 0;
   virtual void BarFill(double done) = 0;
-  // Shows what changed since the last time (the lists too when `lists`),
-  // then lets the window's pending events run; any of them may call back
-  // into the form, closing the window included.
+  // Shows what changed since the last time: the bar, the result box, and
+  // the lists too when `lists`.
+  virtual void ShowChanges(bool lists) = 0;
+  // ShowChanges(lists), then lets the window's pending events run; any of
+  // them may call back into the form, closing the window included.
   virtual void RunEvents(bool lists) = 0;
-  // The job has ended: the bar ends its pass, the lists show where they
-  // stand.
+  // The job has ended: a pass the bar had no total for ends full.
   virtual void JobEnded() = 0;
   // Ends the program at once (the window was closed during a job).
   virtual void ExitProgram() = 0;

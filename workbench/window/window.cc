@@ -15,18 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <algorithm>
 #include <cstdlib>
 #include <type_traits>
 
 #include "platform/error.h"
 #include "platform/text.h"
-#include "workbench/core/guard.h"
-#include "workbench/core/job_report.h"
-#include "workbench/engine/env_job_io.h"
 #include "workbench/window/byte_text.h"
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
@@ -36,11 +30,6 @@ namespace kav::window {
 namespace {
 
 using engine::ListId;
-using workbench::Guard;
-
-// The split code's Change chain settles after two rounds; a text that would
-// not settle stops here instead of recursing without end.
-constexpr int kMaxSplitCodeDepth = 8;
 
 void Place(QWidget* widget, int left, int top, int width, int height) {
   widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -142,22 +131,14 @@ class CodePageValidator : public QValidator {
   }
 };
 
-// The character code of the first character of `text`; fails on an empty
-// text, which has none.
-int FirstCharacterCode(const std::string& text) {
-  if (text.empty()) throw Error(ErrorKind::kInvalidArgument, "Invalid procedure call");
-  return static_cast<unsigned char>(text[0]);
-}
-
 }  // namespace
 
 Window::Window(Env& env, workbench::SettingsStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      env_(env),
-      store_(store),
-      exit_([] { std::_Exit(0); }) {
+      exit_([] { std::_Exit(0); }),
+      form_(env, store, *this, [this] { return clock_.nsecsElapsed(); }) {
   setObjectName(QStringLiteral("Window"));
   setWindowTitle(QStringLiteral("KAV Project"));
   setWindowIcon(WindowIcon());
@@ -171,6 +152,8 @@ Window::Window(Env& env, workbench::SettingsStore& store, QWidget* parent)
     field->setValidator(code_page);
   }
   clock_.start();
+  // The Unload event: the program's shutdown hooks in through unloading().
+  form_.SetUnloadHandler([this] { emit unloading(); });
 }
 
 Window::~Window() = default;
@@ -268,147 +251,122 @@ void Window::SetTabOrder() {
 }
 
 void Window::ConnectHandlers() {
-  connect(file1_, &QLineEdit::textChanged, this, &Window::onFile1Changed);
-  connect(file2_, &QLineEdit::textChanged, this, &Window::onFile2Changed);
-  connect(destination_, &QLineEdit::textChanged, this, &Window::onDestinationChanged);
-  connect(split_code_, &QLineEdit::textChanged, this, &Window::onSplitCodeChanged);
-  connect(everything_, &QRadioButton::toggled, this, &Window::onEverythingClicked);
-  connect(randomly_, &QRadioButton::toggled, this, &Window::onRandomlyClicked);
-  connect(go_, &QPushButton::clicked, this, &Window::runCrossover);
-  // A change of selection, by the user or by the program, is the lists'
-  // Click.
-  connect(linkage1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &Window::onLinkage1Clicked);
-  connect(linkage2_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &Window::onLinkage2Clicked);
-  // A click on the entry that is already selected changes no selection, but
-  // is a click all the same.
-  connect(linkage1_, &QListView::clicked, this, &Window::onLinkage1Clicked);
-  connect(linkage2_, &QListView::clicked, this, &Window::onLinkage2Clicked);
+  using workbench::InputField;
+  const std::pair<QLineEdit*, InputField> fields[] = {{file1_, InputField::kFile1},
+                                                       {file2_, InputField::kFile2},
+                                                       {destination_, InputField::kDestination},
+                                                       {split_code_, InputField::kSplitCode}};
+  for (const auto& [control, field] : fields) {
+    connect(control, &QLineEdit::textChanged, this,
+            [this, field = field] { form_.FieldChanged(field); });
+  }
+  connect(everything_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) form_.OptionClicked(true);
+  });
+  connect(randomly_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) form_.OptionClicked(false);
+  });
+  connect(go_, &QPushButton::clicked, this, [this] { form_.GoClicked(); });
+  const std::pair<QListView*, form::Linkage> linkages[] = {
+      {linkage1_, form::Linkage::kLinkage1}, {linkage2_, form::Linkage::kLinkage2}};
+  for (const auto& [view, list] : linkages) {
+    const auto clicked = [this, list = list] { form_.LinkageClicked(list); };
+    // A change of selection, by the user or by the program, is the lists'
+    // Click; so is a click on the entry that is already selected, which
+    // changes no selection.
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, clicked);
+    connect(view, &QListView::clicked, this, clicked);
+  }
 }
 
 ListModel* Window::list_model(ListId id) const { return models_[static_cast<int>(id)]; }
 
-// --- Handlers ---
-
-void Window::onFile1Changed() {
-  ShowExistence(file1_, true);
-  StoreText("File1", file1_);
+QLineEdit* Window::FieldControl(workbench::InputField field) const {
+  QLineEdit* const fields[] = {file1_, file2_, destination_, split_code_};
+  return fields[static_cast<int>(field)];
 }
 
-void Window::onFile2Changed() {
-  ShowExistence(file2_, true);
-  StoreText("File2", file2_);
+QListView* Window::LinkageControl(form::Linkage list) const {
+  return list == form::Linkage::kLinkage1 ? linkage1_ : linkage2_;
 }
 
-void Window::onDestinationChanged() {
-  ShowExistence(destination_, false);
-  StoreText("Destination", destination_);
-}
-
-void Window::ShowExistence(QLineEdit* field, bool bold_when_file) {
-  // One statement: a search that fails leaves the boldness as it was.
-  Guard([&] {
-    const std::string text = EncodeText(field->text());
-    const bool found = env_.FileExists(text);           // the text as a path
-    const bool folder = env_.FileExists(text + "\\*");  // a folder with files
-    const bool names_file = found && !folder;
-    QFont font = field->font();
-    font.setBold(names_file == bold_when_file);
-    field->setFont(font);
-  });
-}
-
-void Window::StoreText(const char* key, QLineEdit* field) {
-  Guard([&] { store_.Store(key, EncodeText(field->text())); });
-}
-
-void Window::onSplitCodeChanged() {
-  ++split_code_depth_;
-  const std::string text = EncodeText(split_code_->text());
-  double value = 0;
-  Guard([&] { value = NumericValue(text); });
-  if (value == 0) {
-    Guard([&] { SetSplitCodeText(std::to_string(FirstCharacterCode(Trim(text)))); });
-  } else {
-    Guard([&] { SetSplitCodeText(BlankNumberText(value)); });
-  }
-  StoreText("Split code", split_code_);
-  --split_code_depth_;
-}
-
-void Window::SetSplitCodeText(const std::string& text) {
-  const QString shown = DecodeText(text);
-  // Setting the text it already holds is no change and ends the chain.
-  if (shown == split_code_->text() || split_code_depth_ > kMaxSplitCodeDepth) return;
-  split_code_->setText(shown);  // runs this handler again, inside this one
-}
-
-void Window::onEverythingClicked(bool checked) {
-  if (checked) Guard([&] { store_.Store("Cross", "Everything"); });
-}
-
-void Window::onRandomlyClicked(bool checked) {
-  if (checked) Guard([&] { store_.Store("Cross", "Randomly"); });
-}
-
-void Window::onLinkage1Clicked() { SelectSamePosition(linkage1_, linkage2_); }
-
-void Window::onLinkage2Clicked() { SelectSamePosition(linkage2_, linkage1_); }
-
-void Window::SelectSamePosition(QListView* from, QListView* to) {
-  int position = -1;
-  Guard([&] {
-    for (const QModelIndex& index : from->selectionModel()->selectedIndexes()) {
-      if (position < 0 || index.row() < position) position = index.row();
-    }
-  });
-  if (position < 0) return;  // nothing selected: nothing happens
-  Guard([&] {
-    const QModelIndex target = to->model()->index(position, 0);
-    if (!target.isValid() || to->selectionModel()->isSelected(target)) return;
-    // Selecting it runs the other list's handler once; that one finds its
-    // entry already selected, and the chain ends.
-    to->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    to->scrollTo(target);
-  });
-}
-
-void Window::StoreWindowState() {
-  const std::string text = std::to_string(static_cast<int>(GetWindowState()));
-  Guard([&] { store_.Store("Window state", text); });
-}
+// --- The window's own events ---
 
 void Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  StoreWindowState();
+  form_.StateChanged();
 }
 
 void Window::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimising and restoring change the state without a new size.
-  if (event->type() == QEvent::WindowStateChange) StoreWindowState();
+  if (event->type() == QEvent::WindowStateChange) form_.StateChanged();
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-  unloaded_ = true;
-  emit unloading();
-  if (job_running_) {
-    // The job must not go on, and what it wrote must stay written.
-    Guard([&] { job_->FlushDestination(); });
-    exit_();
-  }
+  form_.Unloading();
   event->accept();
 }
 
-// --- The start-up's changes ---
+// --- FormControls ---
 
-void Window::SetFieldText(workbench::InputField field, const std::string& text) {
-  QLineEdit* const fields[] = {file1_, file2_, destination_, split_code_};
-  fields[static_cast<int>(field)]->setText(DecodeText(text));
+std::string Window::FieldText(workbench::InputField field) const {
+  return EncodeText(FieldControl(field)->text());
 }
 
-void Window::SetWindowState(workbench::WindowState state) {
+void Window::PutFieldText(workbench::InputField field, const std::string& text) {
+  FieldControl(field)->setText(DecodeText(text));  // fires textChanged on a change
+}
+
+void Window::SetFieldBold(workbench::InputField field, bool bold) {
+  QLineEdit* control = FieldControl(field);
+  QFont font = control->font();
+  font.setBold(bold);
+  control->setFont(font);
+}
+
+bool Window::OptionSelected(bool everything) const {
+  return (everything ? everything_ : randomly_)->isChecked();
+}
+
+void Window::SelectOption(bool everything) {
+  (everything ? everything_ : randomly_)->setChecked(true);
+}
+
+std::optional<int64_t> Window::SelectedRow(form::Linkage list) const {
+  std::optional<int64_t> row;
+  for (const QModelIndex& index : LinkageControl(list)->selectionModel()->selectedIndexes()) {
+    if (!row || index.row() < *row) row = index.row();
+  }
+  return row;
+}
+
+int64_t Window::RowCount(form::Linkage list) const {
+  return LinkageControl(list)->model()->rowCount();
+}
+
+bool Window::RowSelected(form::Linkage list, int64_t row) const {
+  QListView* view = LinkageControl(list);
+  return view->selectionModel()->isSelected(view->model()->index(static_cast<int>(row), 0));
+}
+
+void Window::SelectRow(form::Linkage list, int64_t row) {
+  QListView* view = LinkageControl(list);
+  const QModelIndex target = view->model()->index(static_cast<int>(row), 0);
+  if (!target.isValid()) return;
+  view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  view->scrollTo(target);
+}
+
+workbench::WindowState Window::State() const {
+  const Qt::WindowStates state = windowState();
+  if (state & Qt::WindowMinimized) return workbench::WindowState::kMinimized;
+  if (state & Qt::WindowMaximized) return workbench::WindowState::kMaximized;
+  return workbench::WindowState::kNormal;
+}
+
+void Window::SetState(workbench::WindowState state) {
+  // A new state fires changeEvent(), and so the form's StateChanged().
   switch (state) {
     case workbench::WindowState::kNormal:
       setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
@@ -420,82 +378,16 @@ void Window::SetWindowState(workbench::WindowState state) {
       setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
       break;
   }
-  // A new state fires changeEvent(), which stores it; the same state is no
-  // change, and the window's first showing stores it.
 }
 
-workbench::WindowState Window::GetWindowState() const {
-  const Qt::WindowStates state = windowState();
-  if (state & Qt::WindowMinimized) return workbench::WindowState::kMinimized;
-  if (state & Qt::WindowMaximized) return workbench::WindowState::kMaximized;
-  return workbench::WindowState::kNormal;
-}
+void Window::PutCaption(const std::string& caption) { setWindowTitle(DecodeText(caption)); }
 
-void Window::SelectCrossEverything(bool everything) {
-  QRadioButton* option = everything ? everything_ : randomly_;
-  if (option->isChecked()) {
-    // Selecting the selected option is a Click all the same.
-    everything ? onEverythingClicked(true) : onRandomlyClicked(true);
-    return;
-  }
-  option->setChecked(true);
-}
-
-void Window::SetCaption(const std::string& caption) {
-  setWindowTitle(DecodeText(caption));
-}
-
-void Window::Show() {
+void Window::ShowWindow() {
   show();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// --- The job ---
-
-void Window::runCrossover() {
-  // A second press while a job runs would start a job inside the job, on the
-  // same lists; it is ignored.
-  if (job_running_) return;
-
-  // The inputs are taken once: an edit made while the job runs is stored as
-  // always, and is used by the next job.
-  engine::JobInputs inputs;
-  Guard([&] { inputs.file1 = EncodeText(file1_->text()); });
-  Guard([&] { inputs.file2 = EncodeText(file2_->text()); });
-  Guard([&] { inputs.destination = EncodeText(destination_->text()); });
-  Guard([&] { inputs.split_code = NumericValue(EncodeText(split_code_->text())); });
-  inputs.mode = everything_->isChecked() ? engine::CrossMode::kEverything
-                                         : engine::CrossMode::kRandomly;
-
-  job_status_->clear();
-  job_status_->setToolTip(QString());
-  job_ = std::make_shared<engine::CrossoverJob>(inputs);
-  job_running_ = true;
-  pacer_.JobStarted();
-  engine::JobOutcome outcome;
-  Guard([&] {
-    engine::EnvJobIo files(env_);
-    outcome = job_->Run(files, *this);
-  });
-  job_running_ = false;
-  const workbench::JobReport report = workbench::ReportJob(
-      outcome, inputs, static_cast<int64_t>(job_->result().size()));
-  bar_->EndPass();
-  if (report.bar) {
-    bar_->SetScale(report.bar->scale);
-    bar_->SetFill(report.bar->fill);
-  }
-  Publish(/*lists=*/true);
-  // The result box holds the result now; the lists still need the job.
-  job_->ReleaseResult();
-#ifdef __GLIBC__
-  // The job's working tables are freed by now; the C library keeps freed
-  // memory for later unless asked to give it back, and a window stays open.
-  ::malloc_trim(0);
-#endif
-  // Why the job did not do all it should, beside the result.
-  if (!report.status.empty()) ShowJobStatus(DecodeText(report.status));
-}
+void Window::ShowJobStatus(const std::string& text) { ShowJobStatus(DecodeText(text)); }
 
 void Window::ShowJobStatus(const QString& text) {
   // A long message loses its middle, not its beginning; the whole of it is
@@ -505,11 +397,10 @@ void Window::ShowJobStatus(const QString& text) {
       text, Qt::ElideMiddle, job_status_->contentsRect().width()));
 }
 
-void Window::ListCleared(ListId id) {
+void Window::AttachList(ListId id, std::shared_ptr<const engine::ListView> list) {
   // From here on the list shows this job's entries; until now it showed the
   // last job's.
-  const engine::ListView& list = job_->list(id);
-  list_model(id)->Attach(std::shared_ptr<const engine::ListView>(job_, &list));
+  list_model(id)->Attach(std::move(list));
 }
 
 void Window::EntryInserted(ListId id, int64_t position) {
@@ -532,27 +423,19 @@ void Window::BarScale(double total) { bar_->SetScale(total); }
 
 void Window::BarFill(double done) { bar_->SetFill(done); }
 
-int64_t Window::ReportEvery() const { return steps_per_report_; }
+void Window::JobEnded() { bar_->EndPass(); }
 
-void Window::PhaseStarted(engine::JobPhase) { pacer_.PhaseStarted(); }
-
-void Window::Breathe() { Follow(pacer_.Breathe()); }
-
-void Window::Yield() { Follow(pacer_.Yield()); }
-
-void Window::Follow(engine::YieldAction action) {
-  if (action == engine::YieldAction::kNothing) return;
-  Publish(/*lists=*/action == engine::YieldAction::kRunEventsLists);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  pacer_.EventsRan();
-}
-
-void Window::Publish(bool lists) {
+void Window::ShowChanges(bool lists) {
   if (lists) {
     for (ListModel* model : models_) model->Publish();
   }
   result_->Refresh();
   bar_->Refresh();
+}
+
+void Window::RunEvents(bool lists) {
+  ShowChanges(lists);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void ConnectEnvToWindowSystem(Env& env) {

@@ -9,13 +9,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/env.h"
 #include "workbench/core/program_view.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/engine/crossover.h"
-#include "workbench/engine/report_pacing.h"
+#include "workbench/form/form.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,9 +34,11 @@ class ResultBox;
 constexpr int kTwipsPerPixel = 15;
 constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
 
+// The Qt skin of the window: it draws the controls and hands their events to
+// the form, which holds the window's behaviour.
 class Window : public QWidget,
                public workbench::ProgramView,
-               private engine::JobObserver {
+               private form::FormControls {
   Q_OBJECT
 
  public:
@@ -49,39 +52,32 @@ class Window : public QWidget,
   // process ends at once; tests put their own here.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
   // True once the window has been closed: the program is ending.
-  bool Unloaded() const { return unloaded_; }
+  bool Unloaded() const { return form_.unloaded(); }
 
   // Steps of a job's pass between two reports of the fill and two yields.
   // Tests that must act in the middle of a pass take 1, every step: the job
   // then lasts long enough for that on an optimised build too.
-  void SetStepsPerReport(int64_t steps) { steps_per_report_ = steps; }
+  void SetStepsPerReport(int64_t steps) { form_.SetStepsPerReport(steps); }
 
   // ProgramView: the start-up's changes, each firing the control's event.
-  void SetFieldText(workbench::InputField field, const std::string& text) override;
-  void SetWindowState(workbench::WindowState state) override;
-  workbench::WindowState GetWindowState() const override;
-  void SelectCrossEverything(bool everything) override;
-  void SetCaption(const std::string& caption) override;
-  void Show() override;
+  void SetFieldText(workbench::InputField field, const std::string& text) override {
+    form_.SetFieldText(field, text);
+  }
+  void SetWindowState(workbench::WindowState state) override { form_.SetWindowState(state); }
+  workbench::WindowState GetWindowState() const override { return State(); }
+  void SelectCrossEverything(bool everything) override {
+    form_.SelectCrossEverything(everything);
+  }
+  void SetCaption(const std::string& caption) override { form_.SetCaption(caption); }
+  void Show() override { form_.Show(); }
 
-  bool job_running() const { return job_running_; }
+  bool job_running() const { return form_.job_running(); }
   ProgressBar* bar() const { return bar_; }
   ListModel* list_model(engine::ListId id) const;
 
  signals:
   // The window is being closed (the shutdown hooks in here).
   void unloading();
-
- private slots:
-  void onFile1Changed();
-  void onFile2Changed();
-  void onDestinationChanged();
-  void onSplitCodeChanged();
-  void onEverythingClicked(bool checked);
-  void onRandomlyClicked(bool checked);
-  void runCrossover();
-  void onLinkage1Clicked();
-  void onLinkage2Clicked();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -92,21 +88,28 @@ class Window : public QWidget,
   void BuildControls();
   void ConnectHandlers();
   void SetTabOrder();
-
-  // Handler parts.
-  void ShowExistence(QLineEdit* field, bool bold_when_file);
-  void StoreText(const char* key, QLineEdit* field);
-  void SetSplitCodeText(const std::string& text);
-  // Shows `text` in the job's status line, elided in the middle to fit, and
-  // whole in its tooltip.
+  QLineEdit* FieldControl(workbench::InputField field) const;
+  QListView* LinkageControl(form::Linkage list) const;
+  // A long message loses its middle, not its beginning; the whole of it is
+  // in its tooltip.
   void ShowJobStatus(const QString& text);
-  void StoreWindowState();
-  static void SelectSamePosition(QListView* from, QListView* to);
 
-  // JobObserver: the job's effects land in the models, the result box and
-  // the bar at once; the views catch up in Publish().
-  void PhaseStarted(engine::JobPhase phase) override;
-  void ListCleared(engine::ListId id) override;
+  // FormControls.
+  std::string FieldText(workbench::InputField field) const override;
+  void PutFieldText(workbench::InputField field, const std::string& text) override;
+  void SetFieldBold(workbench::InputField field, bool bold) override;
+  bool OptionSelected(bool everything) const override;
+  void SelectOption(bool everything) override;
+  std::optional<int64_t> SelectedRow(form::Linkage list) const override;
+  int64_t RowCount(form::Linkage list) const override;
+  bool RowSelected(form::Linkage list, int64_t row) const override;
+  void SelectRow(form::Linkage list, int64_t row) override;
+  workbench::WindowState State() const override;
+  void SetState(workbench::WindowState state) override;
+  void PutCaption(const std::string& caption) override;
+  void ShowWindow() override;
+  void ShowJobStatus(const std::string& text) override;
+  void AttachList(engine::ListId id, std::shared_ptr<const engine::ListView> list) override;
   void EntryInserted(engine::ListId id, int64_t position) override;
   void EntryRemoved(engine::ListId id, int64_t position) override;
   void ResultCleared() override;
@@ -115,22 +118,12 @@ class Window : public QWidget,
   void ResultShown(std::string_view text) override;
   void BarScale(double total) override;
   void BarFill(double done) override;
-  void Yield() override;
-  void Breathe() override;
-  int64_t ReportEvery() const override;
-  // Does what the pacing asks at a yield: shows what changed, runs events.
-  void Follow(engine::YieldAction action);
-  void Publish(bool lists);
+  void ShowChanges(bool lists) override;
+  void RunEvents(bool lists) override;
+  void JobEnded() override;
+  void ExitProgram() override { exit_(); }
 
-  Env& env_;
-  workbench::SettingsStore& store_;
   std::function<void()> exit_;
-  // A report every 256 steps (bytes, segments or pairs) is still far more
-  // often than the bar can show a change or the event loop runs (every few
-  // milliseconds); a report at every byte made a job through the window take
-  // about three times as long as the same job in the command-line tool.
-  int64_t steps_per_report_ = 256;
-
   QLineEdit* file1_ = nullptr;
   QLineEdit* file2_ = nullptr;
   QLineEdit* destination_ = nullptr;
@@ -146,15 +139,8 @@ class Window : public QWidget,
   ResultBox* result_ = nullptr;
   ProgressBar* bar_ = nullptr;
   QLabel* job_status_ = nullptr;
-
-  int split_code_depth_ = 0;  // nesting of the split code's Change chain
-
-  // The running job, or the last one while its lists are still on view.
-  std::shared_ptr<engine::CrossoverJob> job_;
-  bool job_running_ = false;
-  bool unloaded_ = false;
   QElapsedTimer clock_;
-  engine::YieldPacer pacer_{[this] { return clock_.nsecsElapsed(); }};
+  form::Form form_;
 };
 
 // Lets the Env's yield and message box go through Qt.

@@ -22,7 +22,7 @@ class RecordingControls : public FormControls {
   void Attach(Form* form) { form_ = form; }
 
   // --- What a user does ---
-  void Type(InputField field, const std::string& text) { SetFieldText(field, text); }
+  void Type(InputField field, const std::string& text) { PutFieldText(field, text); }
   void Click(Linkage list, int64_t row) {
     selected_[Index(list)] = {row};
     form_->LinkageClicked(list);
@@ -32,7 +32,7 @@ class RecordingControls : public FormControls {
   std::string FieldText(InputField field) const override {
     return fields_[static_cast<int>(field)];
   }
-  void SetFieldText(InputField field, const std::string& text) override {
+  void PutFieldText(InputField field, const std::string& text) override {
     std::string& held = fields_[static_cast<int>(field)];
     if (held == text) return;
     held = text;
@@ -72,8 +72,8 @@ class RecordingControls : public FormControls {
     state_ = state;
     form_->StateChanged();
   }
-  void SetCaption(const std::string& text) override { caption = text; }
-  void Show() override { shown = true; }
+  void PutCaption(const std::string& text) override { caption = text; }
+  void ShowWindow() override { shown = true; }
   void ShowJobStatus(const std::string& text) override { status = text; }
   void AttachList(engine::ListId id, std::shared_ptr<const engine::ListView> list) override {
     lists_[static_cast<int>(id)] = std::move(list);
@@ -88,9 +88,12 @@ class RecordingControls : public FormControls {
   void ResultShown(std::string_view text) override { result = std::string(text); }
   void BarScale(double total) override { bar_scales.push_back(total); }
   void BarFill(double done) override { bar_fill = done; }
-  void RunEvents(bool lists) override {
-    ++event_runs;
+  void ShowChanges(bool lists) override {
     if (lists) ++list_publishes;
+  }
+  void RunEvents(bool lists) override {
+    ShowChanges(lists);
+    ++event_runs;
     if (during_events) during_events();
   }
   void JobEnded() override { ++jobs_ended; }
