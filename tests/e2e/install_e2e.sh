@@ -21,11 +21,6 @@ screenshot=$4
 
 source "$(dirname "$0")/x_session.sh"
 
-fail() {
-  echo "FAIL: $1" >&2
-  cat "$work/vetrix.log" >&2 2>/dev/null || true
-  exit 1
-}
 for tool in desktop-file-validate man setpriv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"
 done

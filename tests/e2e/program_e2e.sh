@@ -16,11 +16,6 @@ screenshot=$4
 
 source "$(dirname "$0")/x_session.sh"
 
-fail() {
-  echo "FAIL: $1" >&2
-  cat "$work/vetrix.log" >&2
-  exit 1
-}
 running_mark() {  # what STATUS holds under "Vetrix running"
   "$kav" Query "$("$kav" Query 'C:\FileLoc' STATUS)" 'Vetrix running'
 }

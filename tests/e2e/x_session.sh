@@ -16,6 +16,13 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+# Ends the test as failed, with the program's own output.
+fail() {
+  echo "FAIL: $1" >&2
+  cat "$work/vetrix.log" >&2 2>/dev/null || true
+  exit 1
+}
+
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   # The X server is waited for: one still going away when the next test's
