@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/engine/bench_inputs.h"
+#include "bench/support/machine.h"
 #include "platform/host_env.h"
 #include "workbench/engine/crossover.h"
 #include "workbench/engine/env_job_io.h"
@@ -83,6 +84,8 @@ ProcessRun RunProcess(std::vector<std::string> args, const std::string& output_p
   return run;
 }
 
+using kav::bench::MachineLine;
+using kav::bench::Median;
 using kav::engine::JobPhase;
 constexpr int kPhases = static_cast<int>(JobPhase::kWriting) + 1;
 constexpr const char* kPhaseNames[kPhases] = {"read", "sort",  "list",    "link",
@@ -161,39 +164,6 @@ std::string AsRecords(std::string bytes, unsigned char split) {
     }
   }
   return bytes;
-}
-
-// The processor, its cores and its second-level cache: the floor and the
-// job move differently from one machine type to another, so a run names
-// the one it was made on.
-std::string MachineLine() {
-  // A virtual machine may name its processor vaguely: the family and model
-  // numbers tell the types apart.
-  std::string name = "unknown processor", family, model;
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  for (std::string line; std::getline(cpuinfo, line) && !line.empty();) {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos || colon + 2 > line.size()) continue;
-    const std::string value = line.substr(colon + 2);
-    if (line.rfind("model name", 0) == 0) {
-      name = value;
-    } else if (line.rfind("cpu family", 0) == 0) {
-      family = value;
-    } else if (line.rfind("model\t", 0) == 0) {
-      model = value;
-    }
-  }
-  if (!family.empty()) name += " (family " + family + ", model " + model + ")";
-  std::string l2;
-  std::ifstream("/sys/devices/system/cpu/cpu0/cache/index2/size") >> l2;
-  return "machine: " + name + ", " + std::to_string(std::thread::hardware_concurrency()) +
-         " cores" + (l2.empty() ? "" : ", L2 " + l2 + " per core");
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Row {

@@ -1,14 +1,18 @@
 // Runs a crossover job of two generated text files through the window
 // (offscreen, shown, so its lists, result box and bar are painted) and the
-// same job through the command-line tool, and reports:
-//   (a) the window's job time over the tool's time (target: at most 1.5);
-//   (b) the longest time the event loop went without running during the
-//       window's job, as seen by a timer that fires every 10 ms (target: at
-//       most 50 ms);
-//   (c) the memory the window holds after the job (resident, over what it
-//       held before it), against the two inputs (target: at most 3 times).
+// same job through the command-line tool, for each size, and prints the
+// medians of several runs:
+//   - the tool's time and the window's (in this process, from the press of
+//     Go to the end of its handler), and the window's over the tool's
+//     (target: at most 1.1);
+//   - the longest time the event loop went without running during the
+//     window's job, as seen by a timer that fires every 10 ms (target: at
+//     most 50 ms; the worst run);
+//   - the memory the window holds after the job (resident, over what it held
+//     before it), against the two inputs (target: at most 3 times);
+// and the machine it ran on.
 //
-//   window_bench [--size MB] [--runs N] [--entries N]
+//   window_bench [--sizes MB,MB,...] [--runs N] [--entries N]
 //
 // With --entries, each file is N short lines instead (a list entry each), to
 // watch the lists with a million entries.
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/machine.h"
 #include "platform/host_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
@@ -162,20 +167,64 @@ WindowRun RunWindow(kav::Env& env) {
   return {Ms(end - start), longest, ResidentMb() - before_mb};
 }
 
+struct SizeResult {
+  std::vector<double> tool_ms, window_ms, ratio;
+  double longest_gap_ms = 0;
+  double held_mb = 0;
+  bool same = true;
+};
+
+SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes, size_t entries,
+                   int runs) {
+  const size_t size = megabytes << 20;
+  WriteFile(dir / "one.txt", entries > 0 ? ShortLines(entries, 1) : Text(size, 1));
+  WriteFile(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : Text(size, 2));
+  SizeResult result;
+  for (int run = 0; run < runs; ++run) {
+    fs::remove(dir / "tool.out");
+    fs::remove(dir / "window.out");
+    const double tool = RunTool({VETRIX_CROSS, (dir / "one.txt").string(),
+                                 (dir / "two.txt").string(), (dir / "tool.out").string(),
+                                 "--split", "10", "--mode", "everything", "--seed", "1"});
+    const WindowRun w = RunWindow(env);
+    result.tool_ms.push_back(tool);
+    result.window_ms.push_back(w.job_ms);
+    result.ratio.push_back(w.job_ms / tool);
+    result.longest_gap_ms = std::max(result.longest_gap_ms, w.longest_gap_ms);
+    result.held_mb = std::max(result.held_mb, w.held_mb);
+    result.same = result.same && ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
+    std::fprintf(stderr, "  run %d: tool %.0f ms, window %.0f ms, gap %.1f ms, held %.0f MB\n",
+                 run + 1, tool, w.job_ms, w.longest_gap_ms, w.held_mb);
+  }
+  return result;
+}
+
+std::vector<size_t> Sizes(const char* text) {
+  std::vector<size_t> sizes;
+  for (const char* p = text; *p != '\0';) {
+    char* end = nullptr;
+    sizes.push_back(std::strtoul(p, &end, 10));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t megabytes = 4;
+  std::vector<size_t> sizes = {4, 16, 64};
   int runs = 3;
   size_t entries = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--size") == 0)
-      megabytes = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--sizes") == 0 || std::strcmp(argv[i], "--size") == 0) {
+      sizes = Sizes(argv[i + 1]);
+    }
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--entries") == 0) {
       entries = std::strtoul(argv[i + 1], nullptr, 10);
     }
   }
+  if (entries > 0) sizes = {0};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -184,51 +233,29 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "prog");
   setenv("KAV_DRIVE_C", dir.c_str(), 1);
   setenv("KAV_PROGRAM_DIR", (dir / "prog").c_str(), 1);
-  const size_t size = megabytes << 20;
-  WriteFile(dir / "one.txt", entries > 0 ? ShortLines(entries, 1) : Text(size, 1));
-  WriteFile(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : Text(size, 2));
-
   QApplication app(argc, argv);
   auto env = kav::HostEnvForThisProgram();
 
-  double tool_ms = 1e300, window_ms = 1e300, longest_gap = 0, held_mb = 0;
-  for (int run = 0; run < runs; ++run) {
-    fs::remove(dir / "tool.out");
-    fs::remove(dir / "window.out");
-    const double tool = RunTool({VETRIX_CROSS, (dir / "one.txt").string(),
-                                 (dir / "two.txt").string(), (dir / "tool.out").string(),
-                                 "--split", "10", "--mode", "everything", "--seed", "1"});
-    tool_ms = std::min(tool_ms, tool);
-    const WindowRun w = RunWindow(*env);
-    window_ms = std::min(window_ms, w.job_ms);
-    longest_gap = std::max(longest_gap, w.longest_gap_ms);
-    held_mb = std::max(held_mb, w.held_mb);
-    std::printf(
-        "run %d: tool %.0f ms, window %.0f ms, longest event-loop gap %.1f ms, held "
-        "after the job %.0f MB\n",
-        run + 1, tool, w.job_ms, w.longest_gap_ms, w.held_mb);
+  std::printf("%s\n", kav::bench::MachineLine().c_str());
+  std::printf("medians of %d runs; the gap and the memory held: the worst run\n\n", runs);
+  std::printf("%-16s %9s %11s %13s %8s %12s %14s %5s\n", "inputs", "tool ms", "window ms",
+              "window/tool", "target", "longest gap", "held / inputs", "same");
+  bool all_same = true;
+  for (size_t megabytes : sizes) {
+    const SizeResult r = RunSize(*env, dir, megabytes, entries, runs);
+    const double inputs_mb =
+        static_cast<double>(fs::file_size(dir / "one.txt") + fs::file_size(dir / "two.txt")) /
+        (1 << 20);
+    const std::string name = entries > 0 ? "2 x " + std::to_string(entries) + " lines"
+                                         : "2 x " + std::to_string(megabytes) + " MB";
+    std::printf("%-16s %9.0f %11.0f %13.2f %8s %9.1f ms %12.1f x %5s\n", name.c_str(),
+                kav::bench::Median(r.tool_ms), kav::bench::Median(r.window_ms),
+                kav::bench::Median(r.ratio), "<= 1.1", r.longest_gap_ms,
+                r.held_mb / inputs_mb, r.same ? "yes" : "NO");
+    std::fflush(stdout);
+    all_same = all_same && r.same;
   }
-  const bool same = ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
-  const double inputs_mb = entries > 0
-                               ? static_cast<double>(fs::file_size(dir / "one.txt") +
-                                                     fs::file_size(dir / "two.txt")) /
-                                     (1 << 20)
-                               : 2.0 * static_cast<double>(megabytes);
   fs::remove_all(dir);
-
-  if (entries > 0) {
-    std::printf("job of 2 x %zu lines (list entries), best of %d runs\n", entries, runs);
-  } else {
-    std::printf("job of 2 x %zu MB, best of %d runs\n", megabytes, runs);
-  }
-  std::printf("  command-line tool      %8.0f ms\n", tool_ms);
-  std::printf("  through the window     %8.0f ms\n", window_ms);
-  std::printf("  (a) window / tool      %8.2f   (target <= 1.5)\n", window_ms / tool_ms);
-  std::printf("  (b) longest gap        %8.1f ms (target <= 50, worst run)\n",
-              longest_gap);
-  std::printf(
-      "  (c) held after the job %8.0f MB = %.1f x the inputs (target <= 3, worst run)\n",
-      held_mb, held_mb / inputs_mb);
-  std::printf("  same destination bytes: %s\n", same ? "yes" : "NO");
-  return same ? 0 : 1;
+  std::printf("\ntargets: window/tool <= 1.1, longest gap <= 50 ms, held <= 3 x the inputs\n");
+  return all_same ? 0 : 1;
 }
