@@ -17,10 +17,7 @@
 #define DATABANK_DATABANK_H_
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "databank/caches.h"
@@ -186,94 +183,6 @@ class Databank {
   const DatabankCaches& caches() const { return caches_; }
 
  private:
-  // File numbers of the standard method, shown in Set's log lines.
-  struct RewriteNumbers {
-    int new_file = 0;
-    int swap_file = 0;
-  };
-
-  // Rewrites the databank through its swap file without the lines of `key`,
-  // then appends key=value (both trimmed) unless `value` is "". nullopt,
-  // having changed nothing, when another program's rewrite came first or the
-  // databank went: the caller looks again.
-  std::optional<RewriteNumbers> StandardMethod(const std::string& name,
-                                               const std::string& path,
-                                               const std::string& key,
-                                               const std::string& value);
-  // Reads the databank at `path`, moves it to `swap`, writes the lines that
-  // `keep` takes and then `appended` (unless "") in one write into a new file
-  // made with the old one's permissions, and deletes the swap. nullopt as for
-  // StandardMethod. A failure after the move puts the swap's lines back.
-  // kAccessDenied for a databank that is a link.
-  std::optional<RewriteNumbers> RewriteThroughSwap(
-      const std::string& path, const std::string& swap,
-      const std::function<bool(std::string_view)>& keep,
-      const std::string& appended = "");
-  struct SwapAllocation {
-    std::string swap;
-    bool databank_found = false;  // the swap name holds the databank's file name
-  };
-  SwapAllocation AllocateSwapFor(const std::string& name);
-  // The swap path of the databank `name` whose file is called `file`.
-  std::string SwapPath(const std::string& name, const std::string& file);
-  // Waits while a swap under the name the databank at `path` would give it
-  // exists (a rewrite in progress, or one that died, holds the databank
-  // there) and returns true; false when there is none.
-  bool WaitOnHeldSwap(const std::string& name, const std::string& path);
-  // One look of Query; nullopt when it waited on a swap file that held the
-  // databank (only `may_wait`) and must look again.
-  std::optional<std::string> QueryOnce(const std::string& name, const std::string& path,
-                                       const std::string& key, bool may_wait);
-  // Waits, while the databank at `path` is missing or empty, on a swap file
-  // that holds it (a rewrite at work, or one that died).
-  void AwaitHeldDatabank(const std::string& name, const std::string& path);
-  // True when the first line of `key` in the file holds `value`.
-  bool Answers(const std::string& path, const std::string& key, const std::string& value);
-  // Waits while a file lies at `swap`; settles one that stays too long.
-  // kAccessDenied, leaving it alone, for anything else than a plain file.
-  void WaitWhileSwapExists(const std::string& name, const std::string& swap);
-  // Throws kAccessDenied (and logs) unless what lies at `swap` is nothing or
-  // a plain file of this user or of the owner of the databank at `path`.
-  void RefuseUntrustedSwap(const std::string& path, const std::string& swap);
-  // Puts the swap file's lines back after a failed rewrite that wrote (or
-  // tried to write) `written`: the whole file when the new one holds nothing
-  // else, else as MergeSwapInto does.
-  void RestoreFromSwap(const std::string& path, const std::string& swap,
-                       std::string_view written);
-  // What a time-out does with a leftover swap file; returns the log line
-  // telling where its content went.
-  std::string SettleStaleSwap(const std::string& name, const std::string& swap);
-  // Appends to the databank at `path` the lines of `swap` whose key it lacks
-  // (and those without "=" it lacks), after cutting off a last line without
-  // its end that the swap does not hold whole (what a dying rewrite left);
-  // returns how many lines came back.
-  int MergeSwapInto(const std::string& path, const std::string& swap);
-  // The error a write gives up with after kMaxWriteAttempts looks at `what`.
-  static Error KeptChanging(const std::string& name, const std::string& what);
-  // One attempt of Set; false when the databank changed under it and Set
-  // must look again.
-  struct SetReport;
-  bool TrySet(const std::string& name, const std::string& path, const std::string& key,
-              const std::string& value, SetReport& report);
-  // The trimmed key of the last entry line of the file at `path` for whose
-  // key and value parts `matches` holds ("" when none, or the file is
-  // missing); `file_number` is the number the file was read under, or 0.
-  std::string LastKeyWhere(
-      const std::string& path, int& file_number,
-      const std::function<bool(std::string_view key_part, std::string_view value_part)>&
-          matches);
-  // The value of the first line of `key` in the file at `path` ("" when none
-  // or the file is missing), read past the caches and without log lines.
-  std::string FirstValueQuietly(const std::string& path, const std::string& key);
-  // Looks for `key` in the read or write cache: the answering slot or nullptr.
-  // `stamp` is taken once, when a slot first needs it.
-  const PathSlot* LookUp(const CacheRing<PathSlot>& cache, const std::string& path,
-                         const std::string& key, const std::string* value,
-                         std::string& stamp);
-  void Log(const std::string& message) {
-    if (log_.on()) LogDatabankIO(message);
-  }
-
   Env& env_;
   std::string temp_dir_;
   std::string run_path_;

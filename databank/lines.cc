@@ -1,13 +1,15 @@
 // The databank as numbered lines (QueryByLineNumber, CountLines) and looked
 // up in reverse (FindEntry).
 #include "databank/databank.h"
+#include "databank/internal/steps.h"
+#include "databank/internal/swap_files.h"
 #include "platform/text.h"
 
 namespace kav {
 
 DatabankEntry Databank::QueryByLineNumber(const std::string& name, int32_t line) {
   const std::string path = ResolveDatabankPath(name);
-  AwaitHeldDatabank(name, path);
+  SwapFiles(env_, *this).AwaitHeldDatabank(name, path);
   if (path.empty() || path.back() == '\\' || !env_.FileExists(path) ||
       env_.FileSize(path) == 0) {
     return DatabankEntry{};
@@ -16,8 +18,9 @@ DatabankEntry Databank::QueryByLineNumber(const std::string& name, int32_t line)
   if (const LineSlot* hit = caches_.line.Find([&](const LineSlot& slot) {
         return slot.name == name && slot.stamp == stamp && slot.line_number == line;
       })) {
-    Log("Database " + name + " Query by linenumber [" + std::to_string(line) +
-        "] ==>> DeCached [" + hit->entry.Key + " = " + hit->entry.Value + "]");
+    LogWhileOn(*this, "Database " + name + " Query by linenumber [" +
+                          std::to_string(line) + "] ==>> DeCached [" + hit->entry.Key +
+                          " = " + hit->entry.Value + "]");
     return hit->entry;
   }
 
@@ -40,15 +43,16 @@ DatabankEntry Databank::QueryByLineNumber(const std::string& name, int32_t line)
     caches_.line_count.Fill(LineCountSlot{name, FileStamp(path), lines});
   }
   caches_.line.Fill(LineSlot{name, FileStamp(path), line, answer});
-  Log("Database " + name + " serial " + std::to_string(number) + " QueryByLineNumber [" +
-      std::to_string(line) + "] ==>> [" + answer.Key + "=" + answer.Value + "]");
+  LogWhileOn(*this, "Database " + name + " serial " + std::to_string(number) +
+                        " QueryByLineNumber [" + std::to_string(line) + "] ==>> [" +
+                        answer.Key + "=" + answer.Value + "]");
   in->Close();
   return answer;
 }
 
 int32_t Databank::CountLines(const std::string& name) {
   const std::string path = ResolveDatabankPath(name);
-  AwaitHeldDatabank(name, path);
+  SwapFiles(env_, *this).AwaitHeldDatabank(name, path);
   if (env_.FileSize(path) == 0) return 0;
   const std::string stamp = FileStamp(path);
   if (const LineCountSlot* hit = caches_.line_count.Find([&](const LineCountSlot& slot) {
@@ -67,29 +71,9 @@ int32_t Databank::CountLines(const std::string& name) {
   in->Close();
   if (last_empty) --lines;
   caches_.line_count.Fill(LineCountSlot{name, FileStamp(path), lines});
-  Log("Database " + name + " serial " + std::to_string(number) +
-      "(number of lines) ==>> [" + std::to_string(lines) + "]");
+  LogWhileOn(*this, "Database " + name + " serial " + std::to_string(number) +
+                        "(number of lines) ==>> [" + std::to_string(lines) + "]");
   return lines;
-}
-
-std::string Databank::LastKeyWhere(
-    const std::string& path, int& file_number,
-    const std::function<bool(std::string_view key_part, std::string_view value_part)>&
-        matches) {
-  std::string answer;
-  file_number = 0;
-  if (!env_.FileExists(path)) return answer;
-  auto in = env_.OpenForInput(path);
-  file_number = in->number();
-  while (!in->AtEnd()) {
-    const std::string line = in->ReadLine();
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string_view key = std::string_view(line).substr(0, equals);
-    if (matches(key, std::string_view(line).substr(equals + 1))) answer = Trim(key);
-  }
-  in->Close();
-  return answer;
 }
 
 std::string Databank::FindEntry(const std::string& name, const std::string& text) {
@@ -98,17 +82,19 @@ std::string Databank::FindEntry(const std::string& name, const std::string& text
   int number = 0;
   std::string answer;
   for (int attempt = 1;; ++attempt) {
-    answer = LastKeyWhere(path, number, [&wanted](std::string_view, std::string_view value) {
-      // An empty text is found in every value that holds a character.
-      return wanted.empty() ? !value.empty() : ContainsNoCase(value, wanted);
-    });
+    answer = LastKeyWhere(
+        env_, path, number, [&wanted](std::string_view, std::string_view value) {
+          // An empty text is found in every value that holds a character.
+          return wanted.empty() ? !value.empty() : ContainsNoCase(value, wanted);
+        });
     // Not found in a databank that a rewrite holds in its swap: look again.
-    if (!answer.empty() || attempt == kMaxWriteAttempts || !WaitOnHeldSwap(name, path)) {
+    if (!answer.empty() || attempt == kMaxWriteAttempts ||
+        !SwapFiles(env_, *this).WaitOnHeld(name, path)) {
       break;
     }
   }
-  Log("Database " + name + " serial " + std::to_string(number) + " FindEntry [" + text +
-      "] ==>> [" + answer + "]");
+  LogWhileOn(*this, "Database " + name + " serial " + std::to_string(number) +
+                        " FindEntry [" + text + "] ==>> [" + answer + "]");
   return answer;
 }
 

@@ -30,19 +30,4 @@ void Databank::ClearCaches() { caches_.Clear(); }
 
 void Databank::ForgetDatabank(const std::string& name) { caches_.Forget(name); }
 
-const PathSlot* Databank::LookUp(const CacheRing<PathSlot>& cache,
-                                 const std::string& path, const std::string& key,
-                                 const std::string* value, std::string& stamp) {
-  const std::string want_path = Trim(path);
-  const std::string want_key = Trim(key);
-  return cache.Find([&](const PathSlot& slot) {
-    const std::string slot_path = Trim(slot.path);
-    if (slot_path.empty() || slot_path.back() == '\\') return false;
-    if (slot_path != want_path || Trim(slot.key) != want_key) return false;
-    if (value != nullptr && Trim(slot.value) != Trim(*value)) return false;
-    if (stamp.empty()) stamp = FileStamp(path);
-    return Trim(slot.stamp) == stamp;
-  });
-}
-
 }  // namespace kav

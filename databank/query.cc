@@ -2,30 +2,21 @@
 #include <optional>
 
 #include "databank/databank.h"
+#include "databank/internal/steps.h"
+#include "databank/internal/swap_files.h"
 #include "databank/whole_file.h"
 #include "platform/text.h"
 
 namespace kav {
 
-std::string Databank::Query(const std::string& name, const std::string& key) {
-  if (name.empty() || key.empty()) return "";
-  const std::string path = ResolveDatabankPath(name);
-  for (int attempt = 1;; ++attempt) {
-    const bool may_wait = attempt < kMaxWriteAttempts;
-    try {
-      std::optional<std::string> value = QueryOnce(name, path, key, may_wait);
-      if (value) return *value;
-    } catch (const Error& e) {
-      // The databank went between two looks: a rewrite moved it aside.
-      if (e.kind() != ErrorKind::kFileNotFound || !may_wait) throw;
-      WaitOnHeldSwap(name, path);
-    }
-  }
-}
+namespace {
 
-std::optional<std::string> Databank::QueryOnce(const std::string& name,
-                                               const std::string& path,
-                                               const std::string& key, bool may_wait) {
+// One look of Query; nullopt when it waited on a swap file that held the
+// databank (only `may_wait`) and must look again.
+std::optional<std::string> QueryOnce(Env& env, Databank& databank,
+                                     const std::string& name, const std::string& path,
+                                     const std::string& key, bool may_wait) {
+  SwapFiles swaps(env, databank);
   const std::string n = Trim(name);
   const std::string k = Trim(key);
   // A miss is the answer only when no rewrite was at work meanwhile: no swap
@@ -34,28 +25,31 @@ std::optional<std::string> Databank::QueryOnce(const std::string& name,
   // rewrite may have made and filled it anew between the two looks).
   const auto miss_stands = [&](int64_t size_read) {
     if (!may_wait) return true;
-    if (WaitOnHeldSwap(name, path)) return false;
-    return SizeOrMissing(env_, path) == size_read;
+    if (swaps.WaitOnHeld(name, path)) return false;
+    return SizeOrMissing(env, path) == size_read;
   };
-  if (path.empty() || !env_.FileExists(path)) {
+  if (path.empty() || !env.FileExists(path)) {
     if (!path.empty() && !miss_stands(-1)) return std::nullopt;
-    Log("Database " + n + " serial " + " Query [" + k + "] ==>> DATABANK NOT FOUND!!");
+    LogWhileOn(databank, "Database " + n + " serial " + " Query [" + k +
+                             "] ==>> DATABANK NOT FOUND!!");
     return "";
   }
 
+  DatabankCaches& caches = databank.caches();
   std::string stamp;  // taken once, by the first slot that needs it
-  if (const PathSlot* hit = LookUp(caches_.write, path, k, nullptr, stamp)) {
+  if (const PathSlot* hit = LookUp(databank, caches.write, path, k, nullptr, stamp)) {
     const std::string v = Trim(hit->value);
-    Log("Database " + n + " Query [" + k + "] ==>> DeCached from write cache [" + v +
-        "]");
+    LogWhileOn(databank, "Database " + n + " Query [" + k +
+                             "] ==>> DeCached from write cache [" + v + "]");
     return v;
   }
-  if (const PathSlot* hit = LookUp(caches_.read, path, k, nullptr, stamp)) {
+  if (const PathSlot* hit = LookUp(databank, caches.read, path, k, nullptr, stamp)) {
     const std::string v = Trim(hit->value);
-    Log("Database " + n + " Query [" + k + "] ==>> DeCached from read cache [" + v + "]");
+    LogWhileOn(databank, "Database " + n + " Query [" + k +
+                             "] ==>> DeCached from read cache [" + v + "]");
     return v;
   }
-  if (env_.FileSize(path) == 0) {
+  if (env.FileSize(path) == 0) {
     if (!miss_stands(0)) return std::nullopt;
     return "";
   }
@@ -65,8 +59,8 @@ std::optional<std::string> Databank::QueryOnce(const std::string& name,
   std::string value;
   int64_t size_read = -1;
   // A file that vanished since the test above is read as holding nothing.
-  if (env_.FileExists(path)) {
-    auto in = env_.OpenForInput(path);
+  if (env.FileExists(path)) {
+    auto in = env.OpenForInput(path);
     file_number = in->number();
     while (!in->AtEnd()) {
       const std::string line = in->ReadLine();
@@ -80,20 +74,32 @@ std::optional<std::string> Databank::QueryOnce(const std::string& name,
     in->Close();
   }
   if (!found && !miss_stands(size_read)) return std::nullopt;
-  if (found && value.empty()) RemoveEntry(name, key);
+  if (found && value.empty()) databank.RemoveEntry(name, key);
 
-  caches_.read.Fill(PathSlot{Trim(ResolveDatabankPath(name)),
-                             FileStamp(ResolveDatabankPath(name)), k, value});
-  Log("Database " + n + " serial " + std::to_string(file_number) + " Query [" + k +
-      "] ==>> [" + value + "]");
+  caches.read.Fill(PathSlot{Trim(databank.ResolveDatabankPath(name)),
+                            databank.FileStamp(databank.ResolveDatabankPath(name)), k,
+                            value});
+  LogWhileOn(databank, "Database " + n + " serial " + std::to_string(file_number) +
+                           " Query [" + k + "] ==>> [" + value + "]");
   return value;
 }
 
-void Databank::AwaitHeldDatabank(const std::string& name, const std::string& path) {
-  if (path.empty() || path.back() == '\\') return;
-  for (int attempt = 1; attempt < kMaxWriteAttempts; ++attempt) {
-    if (env_.FileExists(path) && env_.FileSize(path) > 0) return;
-    if (!WaitOnHeldSwap(name, path)) return;
+}  // namespace
+
+std::string Databank::Query(const std::string& name, const std::string& key) {
+  if (name.empty() || key.empty()) return "";
+  const std::string path = ResolveDatabankPath(name);
+  for (int attempt = 1;; ++attempt) {
+    const bool may_wait = attempt < kMaxWriteAttempts;
+    try {
+      std::optional<std::string> value =
+          QueryOnce(env_, *this, name, path, key, may_wait);
+      if (value) return *value;
+    } catch (const Error& e) {
+      // The databank went between two looks: a rewrite moved it aside.
+      if (e.kind() != ErrorKind::kFileNotFound || !may_wait) throw;
+      SwapFiles(env_, *this).WaitOnHeld(name, path);
+    }
   }
 }
 
@@ -102,8 +108,9 @@ std::vector<DatabankEntry> Databank::ReadEntries(const std::string& name) {
   const std::string path = ResolveDatabankPath(name);
   // Every entry is asked for: a databank held in its swap, also one that a
   // rewrite that died left partly written, is read once it is back.
+  SwapFiles swaps(env_, *this);
   for (int attempt = 1; attempt < kMaxWriteAttempts && !path.empty(); ++attempt) {
-    if (!WaitOnHeldSwap(name, path)) break;
+    if (!swaps.WaitOnHeld(name, path)) break;
   }
   if (path.empty() || !env_.FileExists(path)) return entries;
   auto in = env_.OpenForInput(path);

@@ -4,6 +4,8 @@
 
 #include "databank/databank.h"
 #include "databank/format.h"
+#include "databank/internal/steps.h"
+#include "databank/internal/swap_files.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -40,12 +42,14 @@ int32_t Databank::NextFreeSerial(const std::string& name, const std::string& ser
 
 void Databank::AppendSerial(const std::string& name, const std::string& serial,
                             const std::string& value) {
-  Log("Database " + name + " Append serial [" + serial + "] [" + value + "]");
+  LogWhileOn(*this,
+             "Database " + name + " Append serial [" + serial + "] [" + value + "]");
   const int32_t n = NextFreeSerial(name, serial);
   Set(name, SerialKey(serial, n), value);
   // The next number is known only while the list has no gap after n: an
   // entry already standing there would be written over by the next append.
-  if (FirstValueQuietly(ResolveDatabankPath(name), SerialKey(serial, n + 1)).empty()) {
+  if (FirstValueQuietly(env_, ResolveDatabankPath(name), SerialKey(serial, n + 1))
+          .empty()) {
     caches_.serial.Fill(
         SerialSlot{name, FileStamp(ResolveDatabankPath(name)), serial, n + 1});
   }
@@ -63,8 +67,8 @@ void Databank::SimpleAddSerial(const std::string& name, const std::string& seria
     out->WriteLine(key + "=" + value);
     out->Close();
   }
-  Log("Database " + name + " serial " + std::to_string(file_number) +
-      " SimpleAddSerial [" + serial + "], [" + value + "]");
+  LogWhileOn(*this, "Database " + name + " serial " + std::to_string(file_number) +
+                        " SimpleAddSerial [" + serial + "], [" + value + "]");
 }
 
 std::string Databank::FindSerial(const std::string& name, const std::string& serial,
@@ -73,13 +77,13 @@ std::string Databank::FindSerial(const std::string& name, const std::string& ser
   const std::string wanted_serial = ToUpper(Trim(serial));
   int number = 0;
   const std::string answer =
-      LastKeyWhere(ResolveDatabankPath(name), number,
+      LastKeyWhere(env_, ResolveDatabankPath(name), number,
                    [&](std::string_view key, std::string_view found) {
                      return ToUpper(Trim(found)) == wanted_value &&
                             ToUpper(Trim(key)).find(wanted_serial) != std::string::npos;
                    });
-  Log("Database " + name + " serial " + std::to_string(number) + " FindSerial ==>> [" +
-      answer + "]");
+  LogWhileOn(*this, "Database " + name + " serial " + std::to_string(number) +
+                        " FindSerial ==>> [" + answer + "]");
   return answer;
 }
 
@@ -129,20 +133,22 @@ void Databank::RemoveAllSerials(const std::string& name, const std::string& seri
     return equals == std::string_view::npos ||
            ToUpper(Trim(line.substr(0, equals))).find(wanted) == std::string::npos;
   };
+  SwapFiles swaps(env_, *this);
   std::optional<RewriteNumbers> numbers;
   for (int attempt = 1; !numbers; ++attempt) {
     if (attempt > kMaxWriteAttempts) throw KeptChanging(path, "the databank");
-    const SwapAllocation allocation = AllocateSwapFor(name);
+    const SwapFiles::Allocation allocation = swaps.Allocate(name);
     if (path.empty() || !env_.FileExists(path)) {
-      Log("Database " + name + " serial " + "0" + " RemoveAllSerials [" + serial +
-          "] DATABANK NOT FOUND!!");
+      LogWhileOn(*this, "Database " + name + " serial " + "0" + " RemoveAllSerials [" +
+                            serial + "] DATABANK NOT FOUND!!");
       return;
     }
-    numbers = RewriteThroughSwap(path, allocation.swap, keep);
+    numbers = swaps.Rewrite(path, allocation.swap, keep);
   }
-  Log("Database " + name + " serial " + std::to_string(numbers->new_file) +
-      " RemoveAllSerials [" + serial + "]");
-  Log("Swap serial " + std::to_string(numbers->swap_file) + " RemoveAllSerials");
+  LogWhileOn(*this, "Database " + name + " serial " + std::to_string(numbers->new_file) +
+                        " RemoveAllSerials [" + serial + "]");
+  LogWhileOn(*this,
+             "Swap serial " + std::to_string(numbers->swap_file) + " RemoveAllSerials");
 }
 
 }  // namespace kav

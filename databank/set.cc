@@ -4,49 +4,14 @@
 
 #include "databank/databank.h"
 #include "databank/format.h"
+#include "databank/internal/steps.h"
+#include "databank/internal/swap_files.h"
 #include "databank/whole_file.h"
 #include "platform/text.h"
 
 namespace kav {
 
 namespace {
-
-// The first line of a key: its text, the byte offset where it starts and the
-// index of its first "=".
-struct KeyLine {
-  std::string text;
-  int64_t start = 0;
-  size_t equals = 0;
-};
-
-struct Scan {
-  std::optional<KeyLine> match;
-  int64_t bytes_read = 0;
-  // The file's last line lacks its line end: an appended line must not join it.
-  bool open_last_line = false;
-};
-
-Scan ScanForKey(Env& env, const std::string& path, const std::string& key) {
-  Scan scan;
-  auto in = env.OpenForInput(path);
-  std::string line;
-  bool any = false;
-  while (!in->AtEnd()) {
-    line = in->ReadLine();
-    any = true;
-    if (LineMatchesKey(line, key)) {
-      scan.match = KeyLine{line, in->LineStart(), line.find('=')};
-      break;
-    }
-  }
-  scan.bytes_read = in->Position();
-  if (!scan.match && any) {
-    scan.open_last_line =
-        in->Position() - in->LineStart() == static_cast<int64_t>(line.size());
-  }
-  in->Close();
-  return scan;
-}
 
 // True when the file at `path` holds `text` at byte `start`: what this
 // program wrote there is in the databank, not in a file that another
@@ -97,33 +62,12 @@ std::optional<int64_t> Inscribe(Env& env, const std::string& path, const KeyLine
   return differing;
 }
 
-}  // namespace
-
-struct Databank::SetReport {
-  std::string method;
-  std::string written;  // the value as written, padded when inscribed
-  RewriteNumbers numbers;
-  int64_t inscribed = 0;
-  bool from_cache = false;  // the write cache knew it: nothing to record
-};
-
-Error Databank::KeptChanging(const std::string& name, const std::string& what) {
-  return Error(ErrorKind::kIoError, name + ": other programs kept changing " + what +
-                                        "; gave up after " +
-                                        std::to_string(kMaxWriteAttempts) + " attempts");
-}
-
-std::string Databank::FirstValueQuietly(const std::string& path, const std::string& key) {
-  if (!env_.FileExists(path)) return "";
-  const Scan scan = ScanForKey(env_, path, key);
-  return scan.match ? ValueOfLine(scan.match->text) : "";
-}
-
-bool Databank::Answers(const std::string& path, const std::string& key,
-                       const std::string& value) {
+// True when the first line of `key` in the file holds `value`.
+bool Answers(Env& env, const std::string& path, const std::string& key,
+             const std::string& value) {
   try {
-    if (!env_.FileExists(path)) return false;
-    const Scan scan = ScanForKey(env_, path, key);
+    if (!env.FileExists(path)) return false;
+    const KeyScan scan = ScanForKey(env, path, key);
     return scan.match &&
            EqualKeys(std::string_view(scan.match->text).substr(scan.match->equals + 1),
                      value);
@@ -133,14 +77,27 @@ bool Databank::Answers(const std::string& path, const std::string& key,
   }
 }
 
-bool Databank::TrySet(const std::string& name, const std::string& path,
-                      const std::string& key, const std::string& value,
-                      SetReport& report) {
+// What one Set did, for its log lines.
+struct SetReport {
+  std::string method;
+  std::string written;  // the value as written, padded when inscribed
+  RewriteNumbers numbers;
+  int64_t inscribed = 0;
+  bool from_cache = false;  // the write cache knew it: nothing to record
+};
+
+// One attempt of Set; false when the databank changed under it and Set
+// must look again.
+bool TrySet(Env& env, Databank& databank, const std::string& name,
+            const std::string& path, const std::string& key, const std::string& value,
+            SetReport& report) {
+  SwapFiles swaps(env, databank);
   report = SetReport{};
   report.written = value;
   const auto rewrite = [&] {
     report.method += "Doesn't fit in or is empty (using standard method). ";
-    const std::optional<RewriteNumbers> numbers = StandardMethod(name, path, key, value);
+    const std::optional<RewriteNumbers> numbers =
+        swaps.RewriteKey(name, path, key, value);
     if (numbers) report.numbers = *numbers;
     return numbers.has_value();
   };
@@ -151,27 +108,27 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
 
   // A databank held in its swap (moved aside by a rewrite, or left there by
   // one that died) comes back before anything is appended or written in.
-  if (WaitOnHeldSwap(name, path)) return false;
-  const bool exists = env_.FileExists(path);
-  Scan scan;
+  if (swaps.WaitOnHeld(name, path)) return false;
+  const bool exists = env.FileExists(path);
+  KeyScan scan;
   if (exists) {
     std::string stamp;
     const PathSlot* hit = nullptr;
     try {
-      hit = LookUp(caches_.write, path, key, &value, stamp);
+      hit = LookUp(databank, databank.caches().write, path, key, &value, stamp);
     } catch (const Error& e) {
       if (e.kind() == ErrorKind::kFileNotFound) return false;  // it went meanwhile
       throw;
     }
     if (hit) {
-      Log("Database " + Trim(path) + " Set [" + Trim(key) +
-          "] ==>> DeCached from write cache [" + Trim(hit->value) +
-          "] value already recorded");
+      LogWhileOn(databank, "Database " + Trim(path) + " Set [" + Trim(key) +
+                               "] ==>> DeCached from write cache [" + Trim(hit->value) +
+                               "] value already recorded");
       report.from_cache = true;
       return true;
     }
     try {
-      scan = ScanForKey(env_, path, key);
+      scan = ScanForKey(env, path, key);
     } catch (const Error& e) {
       if (e.kind() == ErrorKind::kFileNotFound) return false;  // it went meanwhile
       throw;
@@ -180,16 +137,16 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
 
   if (!scan.match) {
     // A file that grew or went since we read it may hold the key now.
-    if (exists && SizeOrMissing(env_, path) != scan.bytes_read) return false;
+    if (exists && SizeOrMissing(env, path) != scan.bytes_read) return false;
     report.method += "Appending. ";
     const std::string line =
         (scan.open_last_line ? "\r\n" : "") + key + "=" + value + "\r\n";
-    auto out = env_.OpenForAppend(path);
-    AppendOrCutBack(env_, *out, scan.bytes_read, line);
+    auto out = env.OpenForAppend(path);
+    AppendOrCutBack(env, *out, scan.bytes_read, line);
     out->Close();
     // Another program that wrote meanwhile may have put an older line of
     // the key before ours, or moved the file ours went to away.
-    return Stands(env_, path, scan.bytes_read, line) || Answers(path, key, value);
+    return Stands(env, path, scan.bytes_read, line) || Answers(env, path, key, value);
   }
 
   const KeyLine& match = *scan.match;
@@ -206,13 +163,15 @@ bool Databank::TrySet(const std::string& name, const std::string& path,
     report.written.resize(area, ' ');
     report.method += "String enlarged (to " + std::to_string(area) + " bytes). ";
   }
-  const std::optional<int64_t> count = Inscribe(env_, path, match, report.written);
+  const std::optional<int64_t> count = Inscribe(env, path, match, report.written);
   if (!count) return false;
   report.inscribed = *count;
   // Checked as an append is: the file written to may have been moved away.
   const std::string line = match.text.substr(0, match.equals + 1) + report.written;
-  return Stands(env_, path, match.start, line);
+  return Stands(env, path, match.start, line);
 }
+
+}  // namespace
 
 void Databank::Set(const std::string& name, const std::string& key,
                    const std::string& value) {
@@ -223,7 +182,7 @@ void Databank::Set(const std::string& name, const std::string& key,
 
   SetReport report;
   for (int attempt = 1;; ++attempt) {
-    if (TrySet(name, path, key, value, report)) break;
+    if (TrySet(env_, *this, name, path, key, value, report)) break;
     if (attempt == kMaxWriteAttempts) throw KeptChanging(path, "the databank");
     // Give the other program's write the time to end.
     env_.Sleep(0.001);
@@ -248,7 +207,7 @@ void Databank::Set(const std::string& name, const std::string& key,
 }
 
 void Databank::RemoveEntry(const std::string& name, const std::string& key) {
-  Log("Database " + name + " serial " + "0" + " RemoveEntry [" + key + "]");
+  LogWhileOn(*this, "Database " + name + " serial " + "0" + " RemoveEntry [" + key + "]");
   Set(name, key, "");
 }
 

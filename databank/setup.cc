@@ -1,5 +1,6 @@
 // InitDatabank: where swap files go and where relative names lie.
 #include "databank/databank.h"
+#include "databank/internal/steps.h"
 
 namespace kav {
 
@@ -20,9 +21,9 @@ void Databank::InitDatabank() {
   if (store_back) temp_dir_ = FallbackTempDir(env_);
   if (store_back) Set(kMasterDatabank, "Temporary path", temp_dir_);
   run_path_ = env_.ProgramDir();
-  Log("Innitialized databank access with tempdir [" + temp_dir_ + "], runpath [" +
-      run_path_ + "]");
-  Log("   ");
+  LogWhileOn(*this, "Innitialized databank access with tempdir [" + temp_dir_ +
+                        "], runpath [" + run_path_ + "]");
+  LogWhileOn(*this, "   ");
   initializing_ = false;
 }
 

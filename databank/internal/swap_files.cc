@@ -1,11 +1,11 @@
 // Swap files: the whole-file rewrite of a databank, the wait on a swap file
 // that another program holds, and the recovery of one left behind.
+#include "databank/internal/swap_files.h"
+
 #include <cmath>
-#include <functional>
-#include <optional>
 #include <unordered_set>
 
-#include "databank/databank.h"
+#include "databank/internal/steps.h"
 #include "databank/whole_file.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -100,15 +100,11 @@ bool HoldsOnlyPartOf(Env& env, const std::string& path, std::string_view written
 
 }  // namespace
 
-std::string Databank::AllocateSwap(const std::string& name) {
-  return AllocateSwapFor(name).swap;
+std::string SwapFiles::SwapPath(const std::string& name, const std::string& file) {
+  return databank_.TempDir() + "\\DSP." + SwapFolder(name) + "." + file + ".TMP";
 }
 
-std::string Databank::SwapPath(const std::string& name, const std::string& file) {
-  return temp_dir_ + "\\DSP." + SwapFolder(name) + "." + file + ".TMP";
-}
-
-bool Databank::WaitOnHeldSwap(const std::string& name, const std::string& path) {
+bool SwapFiles::WaitOnHeld(const std::string& name, const std::string& path) {
   std::string held;
   try {
     held = SwapPath(name, LastPart(path));
@@ -120,33 +116,43 @@ bool Databank::WaitOnHeldSwap(const std::string& name, const std::string& path) 
   return true;
 }
 
-void Databank::RefuseUntrustedSwap(const std::string& path, const std::string& swap) {
+void SwapFiles::AwaitHeldDatabank(const std::string& name, const std::string& path) {
+  if (path.empty() || path.back() == '\\') return;
+  for (int attempt = 1; attempt < kMaxWriteAttempts; ++attempt) {
+    if (env_.FileExists(path) && env_.FileSize(path) > 0) return;
+    if (!WaitOnHeld(name, path)) return;
+  }
+}
+
+void SwapFiles::RefuseUntrustedSwap(const std::string& path, const std::string& swap) {
   // What is not ours is not merged, not followed and not deleted.
   if (env_.LookAtName(swap).kind == NameKind::kNothing) return;
   if (TrustedSwap(env_, swap, path)) return;
-  LogDatabankIO("!!! Swap conflict [" + swap + "] not a plain file of ours: left alone");
+  databank_.LogDatabankIO("!!! Swap conflict [" + swap +
+                          "] not a plain file of ours: left alone");
   throw Error(ErrorKind::kAccessDenied, swap + ": not a swap file of ours");
 }
 
-Databank::SwapAllocation Databank::AllocateSwapFor(const std::string& name) {
+SwapFiles::Allocation SwapFiles::Allocate(const std::string& name) {
   SwapFolder(name);  // a name without a folder changes nothing
-  SwapAllocation allocation;
+  Allocation allocation;
   for (int attempt = 1;; ++attempt) {
     if (attempt > kMaxWriteAttempts) throw KeptChanging(name, "its swap file");
-    const std::string path = ResolveDatabankPath(name);
+    const std::string path = databank_.ResolveDatabankPath(name);
     const std::optional<std::string> file = env_.FindFile(path);
-    if (!file && WaitOnHeldSwap(name, path)) continue;
+    if (!file && WaitOnHeld(name, path)) continue;
     allocation.swap = SwapPath(name, file.value_or(""));
     allocation.databank_found = file.has_value();
     WaitWhileSwapExists(name, allocation.swap);
     // A databank that was missing when its swap name was made may be back.
     if (file || !env_.FileExists(path)) break;
   }
-  Log("Database [" + name + "] ==>> allocated swap [" + allocation.swap + "]");
+  LogWhileOn(databank_,
+             "Database [" + name + "] ==>> allocated swap [" + allocation.swap + "]");
   return allocation;
 }
 
-void Databank::WaitWhileSwapExists(const std::string& name, const std::string& swap) {
+void SwapFiles::WaitWhileSwapExists(const std::string& name, const std::string& swap) {
   bool conflict = false;
   float start = 0;
   float last_report = 0;  // the first conflict is reported at once
@@ -154,21 +160,22 @@ void Databank::WaitWhileSwapExists(const std::string& name, const std::string& s
     const NameKind kind = env_.LookAtName(swap).kind;
     if (kind == NameKind::kNothing) break;
     // No rewrite makes a link, a folder or a device: nothing to wait for.
-    if (kind != NameKind::kPlainFile) RefuseUntrustedSwap(ResolveDatabankPath(name), swap);
+    if (kind != NameKind::kPlainFile)
+      RefuseUntrustedSwap(databank_.ResolveDatabankPath(name), swap);
     const float now = env_.SecondsSinceMidnight();
     if (!conflict) {
       conflict = true;
       start = now;
     }
     if (now - last_report > 1.0f) {
-      Log("!!! Swap conflict [" + swap + "] Waiting...");
+      LogWhileOn(databank_, "!!! Swap conflict [" + swap + "] Waiting...");
       last_report = static_cast<float>(RoundHalfEven(now));
     }
     if (std::fabs(now - start) > kSwapTimeout) {
       // Written whether logging is on or not: a leftover was taken in.
       const std::string recovered = SettleStaleSwap(name, swap);
-      LogDatabankIO("!!! Swap conflict [" + swap + "] TIMEOUT. File removed.");
-      LogDatabankIO(recovered);
+      databank_.LogDatabankIO("!!! Swap conflict [" + swap + "] TIMEOUT. File removed.");
+      databank_.LogDatabankIO(recovered);
       conflict = false;  // a swap that appears next gets its own 7 seconds
       continue;
     }
@@ -177,9 +184,9 @@ void Databank::WaitWhileSwapExists(const std::string& name, const std::string& s
   }
 }
 
-std::string Databank::SettleStaleSwap(const std::string& name, const std::string& swap) {
+std::string SwapFiles::SettleStaleSwap(const std::string& name, const std::string& swap) {
   const std::string head = "!!! Swap conflict [" + swap + "] ";
-  const std::string path = ResolveDatabankPath(name);
+  const std::string path = databank_.ResolveDatabankPath(name);
   RefuseUntrustedSwap(path, swap);
   if (!env_.FileExists(path)) {
     try {
@@ -203,7 +210,7 @@ std::string Databank::SettleStaleSwap(const std::string& name, const std::string
          "]; lines recovered: " + std::to_string(recovered);
 }
 
-int Databank::MergeSwapInto(const std::string& path, const std::string& swap) {
+int SwapFiles::MergeSwapInto(const std::string& path, const std::string& swap) {
   std::string bank = ReadWholeFile(env_, path);
   const std::string old = ReadWholeFile(env_, swap);
 
@@ -257,10 +264,11 @@ int Databank::MergeSwapInto(const std::string& path, const std::string& swap) {
   return count;
 }
 
-std::optional<Databank::RewriteNumbers> Databank::StandardMethod(
-    const std::string& name, const std::string& path, const std::string& key,
-    const std::string& value) {
-  const SwapAllocation allocation = AllocateSwapFor(name);
+std::optional<RewriteNumbers> SwapFiles::RewriteKey(const std::string& name,
+                                                    const std::string& path,
+                                                    const std::string& key,
+                                                    const std::string& value) {
+  const Allocation allocation = Allocate(name);
   const std::string& swap = allocation.swap;
   if (!allocation.databank_found) {
     // The databank went since Set looked at it: a value is written by
@@ -271,7 +279,7 @@ std::optional<Databank::RewriteNumbers> Databank::StandardMethod(
   }
 
   const std::string line = value.empty() ? "" : Trim(key) + "=" + Trim(value);
-  return RewriteThroughSwap(
+  return Rewrite(
       path, swap,
       [&key](std::string_view old) {
         if (DroppedByRewrite(old)) return false;
@@ -281,7 +289,7 @@ std::optional<Databank::RewriteNumbers> Databank::StandardMethod(
       line);
 }
 
-std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
+std::optional<RewriteNumbers> SwapFiles::Rewrite(
     const std::string& path, const std::string& swap,
     const std::function<bool(std::string_view)>& keep, const std::string& appended) {
   // The content is read and sorted before the databank moves: it is then
@@ -339,8 +347,8 @@ std::optional<Databank::RewriteNumbers> Databank::RewriteThroughSwap(
   return numbers;
 }
 
-void Databank::RestoreFromSwap(const std::string& path, const std::string& swap,
-                               std::string_view written) {
+void SwapFiles::RestoreFromSwap(const std::string& path, const std::string& swap,
+                                std::string_view written) {
   try {
     // A swap that another program's time-out took in is no longer ours.
     if (!env_.FileExists(swap)) return;
@@ -360,6 +368,10 @@ void Databank::RestoreFromSwap(const std::string& path, const std::string& swap,
     // The caller must see the first error. The swap still holds the previous
     // content; the next rewrite's time-out takes it in.
   }
+}
+
+std::string Databank::AllocateSwap(const std::string& name) {
+  return SwapFiles(env_, *this).Allocate(name).swap;
 }
 
 }  // namespace kav
