@@ -14,7 +14,7 @@
 #include "platform/env.h"
 #include "platform/file_numbers.h"
 #include "platform/host_env.h"
-#include "platform/host_files.h"
+#include "platform/internal/host_files.h"
 #include "platform/windows_path.h"
 
 namespace kav {

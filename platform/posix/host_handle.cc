@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host_files.h"
+#include "platform/internal/host_files.h"
 #include "platform/posix/errno_error.h"
 
 namespace kav {

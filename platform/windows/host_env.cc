@@ -17,7 +17,7 @@
 #include "platform/code_page.h"
 #include "platform/data_dir.h"
 #include "platform/file_numbers.h"
-#include "platform/host_files.h"
+#include "platform/internal/host_files.h"
 #include "platform/program_main.h"
 #include "platform/user_folder.h"
 #include "platform/windows/win32.h"

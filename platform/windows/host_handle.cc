@@ -2,7 +2,7 @@
 // OVERLAPPED position, appends through a FILE_APPEND_DATA handle.
 #include <algorithm>
 
-#include "platform/host_files.h"
+#include "platform/internal/host_files.h"
 #include "platform/windows/win32.h"
 
 namespace kav {

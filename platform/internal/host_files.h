@@ -1,8 +1,8 @@
 // The host's open files behind the interfaces of files.h: the buffering and
 // line splitting here, the system calls in the host's HostHandle (posix/ or
 // windows/). Private to platform/: other modules reach them through Env.
-#ifndef PLATFORM_HOST_FILES_H_
-#define PLATFORM_HOST_FILES_H_
+#ifndef PLATFORM_INTERNAL_HOST_FILES_H_
+#define PLATFORM_INTERNAL_HOST_FILES_H_
 
 #include <cstdint>
 #include <string>
@@ -144,4 +144,4 @@ class HostByteFile : public HostFile<ByteFile> {
 
 }  // namespace kav
 
-#endif  // PLATFORM_HOST_FILES_H_
+#endif  // PLATFORM_INTERNAL_HOST_FILES_H_
