@@ -17,18 +17,16 @@ namespace {
 // program wrote there is in the databank, not in a file that another
 // program's rewrite moved away meanwhile.
 bool Stands(Env& env, const std::string& path, int64_t start, std::string_view text) {
-  try {
-    if (!env.FileExists(path)) return false;
-    auto file = env.OpenForBinary(path, ByteAccess::kRead);
-    std::string now(text.size(), '\0');
-    file->Seek(start);
-    now.resize(file->Read(now.data(), now.size()));
-    file->Close();
-    return now == text;
-  } catch (const Error& e) {
-    if (e.kind() == ErrorKind::kFileNotFound) return false;
-    throw;
-  }
+  return UnlessFileNotFound([&] {
+           if (!env.FileExists(path)) return false;
+           auto file = env.OpenForBinary(path, ByteAccess::kRead);
+           std::string now(text.size(), '\0');
+           file->Seek(start);
+           now.resize(file->Read(now.data(), now.size()));
+           file->Close();
+           return now == text;
+         })
+      .value_or(false);
 }
 
 // Writes `value` over the value area of the line and counts the bytes that
@@ -65,16 +63,15 @@ std::optional<int64_t> Inscribe(Env& env, const std::string& path, const KeyLine
 // True when the first line of `key` in the file holds `value`.
 bool Answers(Env& env, const std::string& path, const std::string& key,
              const std::string& value) {
-  try {
-    if (!env.FileExists(path)) return false;
-    const KeyScan scan = ScanForKey(env, path, key);
-    return scan.match &&
-           EqualKeys(std::string_view(scan.match->text).substr(scan.match->equals + 1),
-                     value);
-  } catch (const Error& e) {
-    if (e.kind() == ErrorKind::kFileNotFound) return false;
-    throw;
-  }
+  return UnlessFileNotFound([&] {
+           if (!env.FileExists(path)) return false;
+           const KeyScan scan = ScanForKey(env, path, key);
+           return scan.match &&
+                  EqualKeys(
+                      std::string_view(scan.match->text).substr(scan.match->equals + 1),
+                      value);
+         })
+      .value_or(false);
 }
 
 // What one Set did, for its log lines.
@@ -113,26 +110,21 @@ bool TrySet(Env& env, Databank& databank, const std::string& name,
   KeyScan scan;
   if (exists) {
     std::string stamp;
-    const PathSlot* hit = nullptr;
-    try {
-      hit = LookUp(databank, databank.caches().write, path, key, &value, stamp);
-    } catch (const Error& e) {
-      if (e.kind() == ErrorKind::kFileNotFound) return false;  // it went meanwhile
-      throw;
-    }
-    if (hit) {
+    const std::optional<const PathSlot*> hit = UnlessFileNotFound([&] {
+      return LookUp(databank, databank.caches().write, path, key, &value, stamp);
+    });
+    if (!hit) return false;  // it went meanwhile
+    if (*hit) {
       LogWhileOn(databank, "Database " + Trim(path) + " Set [" + Trim(key) +
-                               "] ==>> DeCached from write cache [" + Trim(hit->value) +
-                               "] value already recorded");
+                               "] ==>> DeCached from write cache [" +
+                               Trim((*hit)->value) + "] value already recorded");
       report.from_cache = true;
       return true;
     }
-    try {
-      scan = ScanForKey(env, path, key);
-    } catch (const Error& e) {
-      if (e.kind() == ErrorKind::kFileNotFound) return false;  // it went meanwhile
-      throw;
-    }
+    std::optional<KeyScan> scanned =
+        UnlessFileNotFound([&] { return ScanForKey(env, path, key); });
+    if (!scanned) return false;  // it went meanwhile
+    scan = std::move(*scanned);
   }
 
   if (!scan.match) {
@@ -191,11 +183,9 @@ void Databank::Set(const std::string& name, const std::string& key,
 
   // The write landed; a databank that another program's rewrite holds in its
   // swap at this moment has no stamp, and the request is not cached.
-  try {
+  UnlessFileNotFound([&] {
     caches_.write.Fill(PathSlot{Trim(path), FileStamp(path), key, report.written});
-  } catch (const Error& e) {
-    if (e.kind() != ErrorKind::kFileNotFound) throw;
-  }
+  });
   if (log_.on()) {
     LogDatabankIO("Database " + name + " serial " +
                   std::to_string(report.numbers.new_file) + " Set [" + key + "], [" +

@@ -32,15 +32,19 @@ void CutBack(Env& env, const std::string& path, int64_t start, std::string_view 
 }  // namespace
 
 int64_t SizeOrMissing(Env& env, const std::string& path) {
-  try {
-    return env.FileExists(path) ? env.FileSize(path) : -1;
-  } catch (const Error& e) {
-    if (e.kind() == ErrorKind::kFileNotFound) return -1;
-    throw;
-  }
+  return UnlessFileNotFound(
+             [&] { return env.FileExists(path) ? env.FileSize(path) : int64_t{-1}; })
+      .value_or(-1);
 }
 
 std::string ReadAll(ByteFile& file) { return ReadFrom(file, 0); }
+
+std::string ReadWholeFile(Env& env, const std::string& path) {
+  auto file = env.OpenForBinary(path, ByteAccess::kRead);
+  std::string bytes = ReadAll(*file);
+  file->Close();
+  return bytes;
+}
 
 std::string ReadFrom(ByteFile& file, int64_t offset) {
   // Read to the end without asking for the size first: the file may grow

@@ -45,6 +45,8 @@ int64_t SizeOrMissing(Env& env, const std::string& path);
 // Everything `file` holds, read from its start; or from `offset` on.
 std::string ReadAll(ByteFile& file);
 std::string ReadFrom(ByteFile& file, int64_t offset);
+// Everything the file at `path` holds: opened, read to its end and closed.
+std::string ReadWholeFile(Env& env, const std::string& path);
 
 // Writes `text` through the appender `out` in one write. When the write fails
 // after part of `text` landed at `start` (where the file ended before it) and

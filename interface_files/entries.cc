@@ -10,6 +10,7 @@
 #include "interface_files/interface_files.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 
 namespace kav {
 
@@ -42,12 +43,6 @@ std::string Hex(int64_t number) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(number));
   return buffer;
-}
-
-// The last part of a Windows path.
-std::string LastPart(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 bool IsHex(std::string_view text) {
@@ -271,7 +266,7 @@ struct QueueEnd {
 
 QueueEnd EndOfQueue(Env& env, const std::string& path) {
   QueueEnd end;
-  try {
+  UnlessFileNotFound([&] {
     auto file = env.OpenForBinary(path, ByteAccess::kRead);
     end.size = file->Size();
     if (end.size > 0) {
@@ -281,9 +276,7 @@ QueueEnd EndOfQueue(Env& env, const std::string& path) {
       end.whole_line = n == 2 && last[0] == '\r' && last[1] == '\n';
     }
     file->Close();
-  } catch (const Error& e) {
-    if (e.kind() != ErrorKind::kFileNotFound) throw;
-  }
+  });
   return end;
 }
 
@@ -391,9 +384,7 @@ std::vector<std::string> InterfaceFiles::ListEntries(const std::string& name) {
   TakeBackLeftSwaps(path);
   std::vector<std::string> entries;
   if (env_.FileSize(path) == 0) return entries;
-  auto file = env_.OpenForBinary(path, ByteAccess::kRead);
-  const std::string bytes = ReadAll(*file);
-  file->Close();
+  const std::string bytes = ReadWholeFile(env_, path);
   std::string entry;
   int separators = 0;
   ForEachQueueLine(bytes, [&](std::string_view line, bool) {
@@ -498,9 +489,7 @@ void InterfaceFiles::RestoreFromSwap(const std::string& path, const std::string&
   try {
     if (!env_.FileExists(swap)) return;
     if (env_.FileExists(path)) {
-      auto file = env_.OpenForBinary(path, ByteAccess::kRead);
-      const std::string now = ReadAll(*file);
-      file->Close();
+      const std::string now = ReadWholeFile(env_, path);
       if (!std::string_view(written).starts_with(now)) {
         // Another program appended to the new file: both files hold entries,
         // and the next operation on the queue puts the swap's back in front.
@@ -584,12 +573,10 @@ std::unique_ptr<ByteFile> InterfaceFiles::ClaimOrOutwait(const std::string& swap
   // again after a pause of its own.
   const float start = env_.SecondsSinceMidnight();
   for (;;) {
-    try {
-      if (std::unique_ptr<ByteFile> held = env_.ClaimFile(swap)) return held;
-    } catch (const Error& e) {
-      if (e.kind() == ErrorKind::kFileNotFound) return nullptr;  // it went
-      throw;
-    }
+    std::optional<std::unique_ptr<ByteFile>> held =
+        UnlessFileNotFound([&] { return env_.ClaimFile(swap); });
+    if (!held) return nullptr;  // it went
+    if (*held) return std::move(*held);
     if (std::fabs(env_.SecondsSinceMidnight() - start) > kHeldSwapWait) {
       // Held for longer than any take lasts: the queue is used as it is.
       return nullptr;

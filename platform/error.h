@@ -3,8 +3,10 @@
 #ifndef PLATFORM_ERROR_H_
 #define PLATFORM_ERROR_H_
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace kav {
 
@@ -32,6 +34,30 @@ class Error : public std::runtime_error {
  private:
   ErrorKind kind_;
 };
+
+// Runs `step`, for which a missing file (one that is not there, or that
+// another program moved away meanwhile) is an answer and not a failure: what
+// `step` returns, or nullopt when it fails with kFileNotFound. A step that
+// returns nothing gives whether it ran to its end. Every other error passes.
+template <typename Step>
+auto UnlessFileNotFound(Step&& step) {
+  using Result = std::invoke_result_t<Step&>;
+  try {
+    if constexpr (std::is_void_v<Result>) {
+      step();
+      return true;
+    } else {
+      return std::optional<Result>(step());
+    }
+  } catch (const Error& e) {
+    if (e.kind() != ErrorKind::kFileNotFound) throw;
+  }
+  if constexpr (std::is_void_v<Result>) {
+    return false;
+  } else {
+    return std::optional<Result>();
+  }
+}
 
 }  // namespace kav
 

@@ -32,12 +32,10 @@ void ServiceLog::Start(bool rotate) {
   const std::string& log = path();
   // The log made anew by the next line is open to whom the old one was.
   std::optional<Permissions> permissions;
-  try {
+  // Another program starting the same log may move it first.
+  UnlessFileNotFound([&] {
     if (env_.FileExists(log)) permissions = env_.FilePermissions(log);
-  } catch (const Error& e) {
-    // Another program starting the same log moved it first.
-    if (e.kind() != ErrorKind::kFileNotFound) throw;
-  }
+  });
   if (rotate) {
     const std::string old_log = log + ".x";
     DeleteIfThere(old_log);

@@ -41,6 +41,13 @@ std::string CurrentDirectory() {
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
+std::string LastPart(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut != std::string::npos) return path.substr(cut + 1);
+  if (path.size() >= 2 && path[1] == ':') return path.substr(2);
+  return path;
+}
+
 void RefuseBadName(const std::string& path) {
   const size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
   if (path.find_first_of("*?\"<>|", drive) != std::string::npos) {

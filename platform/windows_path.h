@@ -45,6 +45,10 @@ class DriveMap {
 // The parts of a Windows path split at "\" or "/".
 bool IsPathSeparator(char c);
 
+// The last part of a Windows path, the file's name: what follows its last
+// "\" or "/", or its drive ("C:name") when it has neither.
+std::string LastPart(const std::string& path);
+
 // Throws kInvalidArgument when `path` holds, after its drive, a character
 // that Windows refuses in every name (* ? " < > |). Every host refuses them,
 // so that no host makes a file that Windows could not name.

@@ -9,6 +9,7 @@
 #include "databank/whole_file.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 
 namespace kav {
 
@@ -19,16 +20,18 @@ constexpr float kSwapTimeout = 7.0f;
 // The pause between two looks at a swap file.
 constexpr double kSwapPoll = 0.001;
 
+// True when the databank `name` has a swap name: when it has a folder part.
+bool HasSwapName(const std::string& name) { return name.find('\\') != std::string::npos; }
+
 // The folder part of a swap name: the databank's folder, "Root" for the master
 // databank and for an empty folder. A ":" (a drive alone, "C:") cannot stand
 // in a file name and becomes "_".
 std::string SwapFolder(const std::string& name) {
-  if (name == kMasterDatabank) return "Root";
-  const size_t cut = name.rfind('\\');
-  if (cut == std::string::npos) {
+  if (!HasSwapName(name)) {
     throw Error(ErrorKind::kInvalidArgument, name + ": databank name without a folder");
   }
-  const std::string dir = name.substr(0, cut);
+  if (name == kMasterDatabank) return "Root";
+  const std::string dir = name.substr(0, name.rfind('\\'));
   const size_t last = dir.rfind('\\');
   std::string folder = last == std::string::npos ? dir : dir.substr(last + 1);
   if (folder.empty()) return "Root";
@@ -36,11 +39,6 @@ std::string SwapFolder(const std::string& name) {
     if (c == ':') c = '_';
   }
   return folder;
-}
-
-std::string LastPart(const std::string& path) {
-  const size_t cut = path.rfind('\\');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // Lines a rewrite never carries over: blank ones and those that begin or
@@ -54,13 +52,6 @@ bool DroppedByRewrite(std::string_view line) {
 std::string KeyName(std::string_view line) {
   const size_t equals = line.find('=');
   return equals == std::string_view::npos ? "" : ToUpper(Trim(line.substr(0, equals)));
-}
-
-std::string ReadWholeFile(Env& env, const std::string& path) {
-  auto file = env.OpenForBinary(path, ByteAccess::kRead);
-  std::string bytes = ReadAll(*file);
-  file->Close();
-  return bytes;
 }
 
 // The lines of `text` that `keep` takes, each ended by CR LF, then `appended`
@@ -105,12 +96,20 @@ std::string SwapFiles::SwapPath(const std::string& name, const std::string& file
 }
 
 bool SwapFiles::WaitOnHeld(const std::string& name, const std::string& path) {
-  std::string held;
+  // No swap file holds a databank without a folder, nor, before set-up has
+  // found TempDir where swap files lie, one that this program could find.
+  if (!HasSwapName(name) || databank_.TempDir().empty()) return false;
+  const std::string held = SwapPath(name, LastPart(path));
   try {
-    held = SwapPath(name, LastPart(path));
     if (env_.LookAtName(held).kind == NameKind::kNothing) return false;
-  } catch (const Error&) {
-    return false;  // a databank that cannot have a swap file
+  } catch (const Error& e) {
+    // Nor does a swap path that can name no file: a TempDir that is no
+    // valid path or lies on a drive without a root, or a databank name with
+    // characters no file name holds.
+    if (e.kind() != ErrorKind::kInvalidArgument && e.kind() != ErrorKind::kPathNotFound) {
+      throw;
+    }
+    return false;
   }
   WaitWhileSwapExists(name, held);
   return true;
@@ -294,23 +293,21 @@ std::optional<RewriteNumbers> SwapFiles::Rewrite(
     const std::function<bool(std::string_view)>& keep, const std::string& appended) {
   // The content is read and sorted before the databank moves: it is then
   // away from its name only while the new file is written.
-  std::string before;
-  try {
+  const std::optional<std::string> before = UnlessFileNotFound([&] {
     // Moving a link aside would leave the file it stands for behind, and the
     // new databank would be a copy that the link's other users never see.
     if (env_.LookAtName(path).kind == NameKind::kLink) {
       throw Error(ErrorKind::kAccessDenied,
                   path + ": the databank is a link; it is never rewritten");
     }
-    before = ReadWholeFile(env_, path);
+    std::string bytes = ReadWholeFile(env_, path);
     if (env_.FileReadOnly(path)) {
       throw Error(ErrorKind::kAccessDenied, path + ": the databank is read-only");
     }
-  } catch (const Error& e) {
-    if (e.kind() == ErrorKind::kFileNotFound) return std::nullopt;
-    throw;
-  }
-  std::string content = KeptContent(before, keep, appended);
+    return bytes;
+  });
+  if (!before) return std::nullopt;  // the databank went
+  std::string content = KeptContent(*before, keep, appended);
   try {
     // Rename never replaces: it fails when the swap path was taken meanwhile.
     env_.RenameFile(path, swap);
@@ -332,7 +329,7 @@ std::optional<RewriteNumbers> SwapFiles::Rewrite(
     const std::string now = ReadAll(*in);
     in->Close();
     // Another program wrote to the databank after the first read.
-    if (now != before) content = KeptContent(now, keep, appended);
+    if (now != *before) content = KeptContent(now, keep, appended);
     // One write: a reader sees the new file empty or whole.
     if (!content.empty()) out->Write(content);
     out->Close();

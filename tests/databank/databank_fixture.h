@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "databank/databank.h"
+#include "tests/support/log_messages.h"
 #include "tests/support/scripted_env.h"
 #include "tests/support/test_env.h"
 
@@ -18,24 +19,6 @@ namespace kav::testing {
 
 inline constexpr const char* kLog = "C:\\Prog\\Database_IO.log";
 inline constexpr const char* kLogPrefix = "12-11-2024 22:17:05| ";
-
-// The lines of a text with CR LF endings; fails the test on a bare LF or a
-// missing last line end.
-inline std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "text does not end with CR LF: " << text.substr(start);
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 class DatabankTest : public ::testing::Test {
  protected:
@@ -62,18 +45,7 @@ class DatabankTest : public ::testing::Test {
   // The log's lines without their time prefix, and the log emptied. With
   // the clock standing still each line is checked to carry its prefix.
   std::vector<std::string> LogMessages(bool clock_fixed = true) {
-    std::vector<std::string> messages;
-    if (!env.Exists(kLog)) return messages;
-    for (const std::string& line : SplitCrLf(env.ReadFile(kLog))) {
-      if (clock_fixed) {
-        EXPECT_EQ(line.rfind(kLogPrefix, 0), 0u) << line;
-      }
-      const size_t bar = line.find("| ");
-      EXPECT_NE(bar, std::string::npos) << line;
-      messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
-    }
-    env.WriteFile(kLog, "");
-    return messages;
+    return TakeLogMessages(env, kLog, {clock_fixed ? kLogPrefix : ""});
   }
 
   TestEnv env;

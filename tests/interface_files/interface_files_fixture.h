@@ -12,6 +12,7 @@
 
 #include "databank/databank.h"
 #include "interface_files/interface_files.h"
+#include "tests/support/log_messages.h"
 #include "tests/support/scripted_env.h"
 #include "tests/support/test_env.h"
 
@@ -41,14 +42,11 @@ class InterfaceFilesTest : public ::testing::Test {
   // 22:17:05.25| "), and the log emptied. Lines without a stamp (the rest of
   // a message that spans lines) stay as they are.
   std::string LogMessages() {
-    if (!env.Exists(kZopLog)) return "";
-    std::string text = env.ReadFile(kZopLog);
-    const std::string stamp = "12-11-2024 22:17:05.25| ";
-    for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
-      if (text.compare(at, stamp.size(), stamp) == 0) text.erase(at, stamp.size());
-      if (text.find("\r\n", at) == std::string::npos) break;
+    std::string text;
+    for (const std::string& line :
+         TakeLogMessages(env, kZopLog, {"12-11-2024 22:17:05.25| ", true})) {
+      text += line + "\r\n";
     }
-    env.WriteFile(kZopLog, "");
     return text;
   }
 

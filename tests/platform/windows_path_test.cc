@@ -61,6 +61,27 @@ TEST(DriveMapTest, DriveWithoutRootIsPathNotFound) {
   }
 }
 
+// The file's name, as the Env finds files: after either separator, or
+// after a drive that no separator follows.
+TEST(WindowsPathTest, LastPartIsTheNameOfTheFile) {
+  const struct {
+    const char* path;
+    const char* last;
+  } cases[] = {
+      {"C:\\Prog\\queue.txt", "queue.txt"},
+      {"C:/Prog/queue.txt", "queue.txt"},
+      {"C:\\Prog/sub\\x.db", "x.db"},
+      {"C:\\Prog\\", ""},
+      {"C:queue.txt", "queue.txt"},
+      {"C:", ""},
+      {"queue.txt", "queue.txt"},
+      {"\\STATUS", "STATUS"},
+      {"C:\\a\\name:with colon", "name:with colon"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LastPart(c.path), c.last) << c.path;
+}
+
 TEST(DriveMapTest, HostToWindows) {
   const DriveMap map = Map();
   EXPECT_EQ(map.ToWindows("/data/drive_c/FileLoc"), "C:\\FileLoc");

@@ -13,6 +13,7 @@
 #include "databank/databank.h"
 #include "interface_files/interface_files.h"
 #include "status/status.h"
+#include "tests/support/log_messages.h"
 #include "tests/support/scripted_env.h"
 #include "tests/support/test_env.h"
 
@@ -39,21 +40,7 @@ class StatusTest : public ::testing::Test {
   // The messages of STATUS.log (each line without its time stamp, checked
   // to be the fixed clock's unless `clock_fixed` is off), and the log emptied.
   std::vector<std::string> LogMessages(bool clock_fixed = true) {
-    std::vector<std::string> messages;
-    if (!env.Exists(kStatusLog)) return messages;
-    const std::string text = env.ReadFile(kStatusLog);
-    for (size_t start = 0; start < text.size();) {
-      const size_t end = text.find("\r\n", start);
-      const std::string line = text.substr(start, end - start);
-      start = end == std::string::npos ? text.size() : end + 2;
-      const size_t bar = line.find("| ");
-      if (clock_fixed) {
-        EXPECT_EQ(line.rfind("12-11-2024 22:17:05| ", 0), 0u) << line;
-      }
-      messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
-    }
-    env.WriteFile(kStatusLog, "");
-    return messages;
+    return TakeLogMessages(env, kStatusLog, {clock_fixed ? "12-11-2024 22:17:05| " : ""});
   }
 
   // A STATUS databank of exactly `size` bytes: `entries` and a filler entry.
