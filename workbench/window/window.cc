@@ -22,6 +22,8 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "workbench/window/byte_text.h"
+#include "workbench/window/captions.h"
+#include "workbench/window/focus_ring.h"
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
@@ -41,29 +43,6 @@ W* Make(QWidget* parent, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
-
-// A frame as a Windows form draws it: an etched line that runs through the
-// middle of the caption, so that the controls placed below the caption stand
-// inside it. (It adds no properties: it is a QGroupBox to everyone else.)
-class FrameBox : public QGroupBox {
- public:
-  using QGroupBox::QGroupBox;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QFontMetrics metrics(font());
-    const QRect line = rect().adjusted(0, metrics.height() / 2, -2, -2);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(line);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(line.translated(1, 1));
-    const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
-    painter.fillRect(caption, palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(caption, Qt::AlignCenter, title());
-  }
-};
 
 // A control with its caption or text, placed in twips: one line of the
 // control table.
@@ -160,17 +139,22 @@ Window::~Window() = default;
 
 void Window::BuildControls() {
   auto* frame1 = Make<FrameBox>(this, "Frame1", "Source files", 120, 120, 4455, 855);
-  Make<QLabel>(frame1, "Label1", "File 1:", 240, 240, 615, 255);
+  auto* label1 = Make<CaptionLabel>(frame1, "Label1", "File 1:", 240, 240, 615, 255);
   file1_ = Make<QLineEdit>(frame1, "File1", "C:\\", 840, 240, 3495, 285);
-  Make<QLabel>(frame1, "Label2", "File 2:", 240, 480, 615, 255);
+  auto* label2 = Make<CaptionLabel>(frame1, "Label2", "File 2:", 240, 480, 615, 255);
   file2_ = Make<QLineEdit>(frame1, "File2", "C:\\", 840, 480, 3495, 285);
+  label1->LeadTo(file1_, '1');
+  label2->LeadTo(file2_, '2');
 
   auto* frame3 = Make<FrameBox>(this, "Frame3", "Destination file", 4680, 120, 4455, 855);
   destination_ = Make<QLineEdit>(frame3, "Destination", "C:\\", 120, 360, 4215, 285);
+  frame3->LeadTo(destination_, 'D');  // the field has no label of its own
 
   auto* frame2 = Make<FrameBox>(this, "Frame2", "Process", 120, 1080, 9015, 3015);
-  Make<QLabel>(frame2, "Label3", "Split 'genes' at code:", 240, 360, 1695, 255);
+  auto* label3 =
+      Make<CaptionLabel>(frame2, "Label3", "Split 'genes' at code:", 240, 360, 1695, 255);
   split_code_ = Make<QLineEdit>(frame2, "SplitCode", " 255", 1920, 360, 495, 285);
+  label3->LeadTo(split_code_, 'S');
   // Both lie in Frame2, so Qt's auto-exclusive buttons form one group; at
   // design neither is selected.
   everything_ = Make<QRadioButton>(frame2, "xEverything", "Cross everything possible",
@@ -183,26 +167,29 @@ void Window::BuildControls() {
   struct ListPlace {
     const char* label_name;
     const char* caption;
+    char letter;  // Alt with it focuses the list
     int label_width;
     const char* name;
     int left;
     QStringList design;
   };
   const ListPlace lists[] = {
-      {"Label4", "Segments of file 1:", 1935, "SegList1", 120, {"SegList1"}},
-      {"Label5", "Segments of file 2:", 1935, "SegList2", 2280, {"SegList2"}},
-      {"Label6", "Linkage:", 2295, "Linkage1", 4560, {}},
-      {nullptr, nullptr, 0, "Linkage2", 6720, {}},
+      {"Label4", "Segments of file 1:", 'e', 1935, "SegList1", 120, {"SegList1"}},
+      {"Label5", "Segments of file 2:", 'm', 1935, "SegList2", 2280, {"SegList2"}},
+      {"Label6", "Linkage:", 'L', 2295, "Linkage1", 4560, {}},
+      {nullptr, nullptr, 0, 0, "Linkage2", 6720, {}},
   };
   QListView* views[4];
   for (int i = 0; i < 4; ++i) {
     const ListPlace& p = lists[i];
+    CaptionLabel* label = nullptr;
     if (p.label_name != nullptr) {
-      auto* label = Make<QLabel>(frame2, p.label_name);
+      label = Make<CaptionLabel>(frame2, p.label_name);
       label->setText(QString::fromLatin1(p.caption));
       Place(label, p.left, 840, p.label_width, 255);
     }
     auto* view = Make<QListView>(frame2, p.name);
+    if (label != nullptr) label->LeadTo(view, QLatin1Char(p.letter));
     Place(view, p.left, 1080, 2055, 510);
     view->setFont(fixed);
     view->setUniformItemSizes(true);
@@ -229,8 +216,11 @@ void Window::BuildControls() {
   seg_list2_ = views[1];
   linkage1_ = views[2];
   linkage2_ = views[3];
+  // One label stands over both linkage lists; each list is called apart.
+  linkage1_->setAccessibleName(QStringLiteral("Linkage: file 1"));
+  linkage2_->setAccessibleName(QStringLiteral("Linkage: file 2"));
 
-  Make<QLabel>(frame2, "Label7", "Result:", 120, 1680, 3615, 255);
+  auto* label7 = Make<CaptionLabel>(frame2, "Label7", "Result:", 120, 1680, 3615, 255);
   // Why a job stopped early; beside the result's label, empty otherwise.
   job_status_ = Make<QLabel>(frame2, "JobStatus");
   Place(job_status_, 3840, 1680, 5055, 255);
@@ -239,8 +229,17 @@ void Window::BuildControls() {
   result_ = Make<ResultBox>(frame2, "xResult");
   result_->setFont(fixed);
   Place(result_, 120, 1920, 8775, 615);
+  label7->LeadTo(result_, 'R');
   bar_ = Make<ProgressBar>(frame2, "PrBframe");
   Place(bar_, 120, 2640, 8775, 255);
+  bar_->setAccessibleName(QStringLiteral("Progress of the pass"));
+  bar_->fill_box()->setAccessibleName(QStringLiteral("Part of the pass done"));
+
+  // The lists, the result box and the bar draw no focus of their own.
+  auto* ring = new FocusRing(this);
+  QWidget* const unmarked[] = {seg_list1_, seg_list2_, linkage1_,       linkage2_,
+                               result_,    bar_,       bar_->fill_box()};
+  for (QWidget* control : unmarked) ring->Mark(control);
 }
 
 void Window::SetTabOrder() {

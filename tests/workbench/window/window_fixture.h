@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +68,55 @@ inline std::string BigSource() {
   std::string big;
   for (int i = 0; i < 1 << 21; ++i) big += static_cast<char>('a' + i % 26);
   return big;
+}
+
+// The window drawn at `scale` device pixels to a pixel, as a screen of that
+// scale shows it.
+inline QImage DrawnAt(QWidget* window, double scale) {
+  QImage image((QSizeF(window->size()) * scale).toSize(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::magenta);
+  window->render(&image);
+  return image;
+}
+
+// One edge of `area` (window pixels) in an image drawn at some scale: the
+// device rows (or columns) that the edge's pixel covers, and the middle
+// eight tenths of the edge along each of them.
+struct EdgeLines {
+  EdgeLines(const QRect& area, Qt::Edge edge, double scale) {
+    across = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+    const int at = edge == Qt::TopEdge      ? area.top()
+                   : edge == Qt::BottomEdge ? area.bottom()
+                   : edge == Qt::LeftEdge   ? area.left()
+                                            : area.right();
+    const int from = across ? area.left() : area.top();
+    const int length = across ? area.width() : area.height();
+    first = static_cast<int>(std::floor(at * scale));
+    last = static_cast<int>(std::ceil((at + 1) * scale)) - 1;
+    start = static_cast<int>(std::ceil((from + 0.1 * length) * scale));
+    stop = static_cast<int>(std::floor((from + 0.9 * length) * scale));
+  }
+  // Pixel `i` (start to stop) of device line `line` (first to last).
+  QPoint At(int line, int i) const { return across ? QPoint(i, line) : QPoint(line, i); }
+  int length() const { return stop - start + 1; }
+
+  bool across;
+  int first, last, start, stop;
+};
+
+inline const char* EdgeName(Qt::Edge edge) {
+  switch (edge) {
+    case Qt::TopEdge:
+      return "top";
+    case Qt::LeftEdge:
+      return "left";
+    case Qt::RightEdge:
+      return "right";
+    case Qt::BottomEdge:
+      return "bottom";
+  }
+  return "?";
 }
 
 class WindowTest : public ::testing::Test {
