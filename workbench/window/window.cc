@@ -24,6 +24,7 @@
 #include "workbench/window/byte_text.h"
 #include "workbench/window/captions.h"
 #include "workbench/window/focus_ring.h"
+#include "workbench/window/frame_on_top.h"
 #include "workbench/window/list_model.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
@@ -200,6 +201,7 @@ void Window::BuildControls() {
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     models_[i] = new ListModel(p.design, this);
     view->setModel(models_[i]);
+    KeepFrameOnTop(view);
     views[i] = view;
   }
   // As list boxes do, each list shows whole rows only: its height shrinks to
@@ -229,6 +231,7 @@ void Window::BuildControls() {
   result_ = Make<ResultBox>(frame2, "xResult");
   result_->setFont(fixed);
   Place(result_, 120, 1920, 8775, 615);
+  KeepFrameOnTop(result_);
   label7->LeadTo(result_, 'R');
   bar_ = Make<ProgressBar>(frame2, "PrBframe");
   Place(bar_, 120, 2640, 8775, 255);

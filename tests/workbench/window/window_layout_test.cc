@@ -109,6 +109,51 @@ TEST_F(WindowTest, TheInstalledIconIsTheWindowsOwn) {
   EXPECT_GT(painted, 100);  // the strands, not an empty square
 }
 
+// Whether a line of `colour` runs along most of one edge of `area` (window
+// pixels) in `image`, drawn at `scale`: some device line of the edge's pixel
+// holds it over nine tenths of the edge's middle part.
+bool EdgeDrawn(const QImage& image, double scale, const QRect& area, Qt::Edge edge,
+               QRgb colour) {
+  const EdgeLines lines(area, edge, scale);
+  for (int line = lines.first; line <= lines.last; ++line) {
+    int hits = 0;
+    for (int i = lines.start; i <= lines.stop; ++i) {
+      if (image.pixel(lines.At(line, i)) == colour) ++hits;
+    }
+    if (hits * 10 >= lines.length() * 9) return true;
+  }
+  return false;
+}
+
+TEST_F(WindowTest, BordersStayWholeAtEveryScale) {
+  Show();
+  // Each control's border as it is drawn a pixel to a pixel. (The fields'
+  // borders shade along their length; they are single widgets, drawn whole.)
+  const QImage plain = DrawnAt(window_.get(), 1.0);
+  const char* bordered[] = {"SegList1", "SegList2", "Linkage1",
+                            "Linkage2", "xResult",  "PrBframe"};
+  const Qt::Edge edges[] = {Qt::TopEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::RightEdge};
+  for (const double scale : {1.25, 1.5, 2.0}) {
+    const QImage scaled = DrawnAt(window_.get(), scale);
+    for (const char* name : bordered) {
+      QWidget* control = Find(name);
+      const QRect area(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+      for (const Qt::Edge edge : edges) {
+        SCOPED_TRACE(::testing::Message()
+                     << name << " at " << scale << ", " << EdgeName(edge));
+        const QPoint middle =
+            edge == Qt::TopEdge      ? QPoint(area.center().x(), area.top())
+            : edge == Qt::BottomEdge ? QPoint(area.center().x(), area.bottom())
+            : edge == Qt::LeftEdge   ? QPoint(area.left(), area.center().y())
+                                     : QPoint(area.right(), area.center().y());
+        const QRgb colour = plain.pixel(middle);
+        ASSERT_TRUE(EdgeDrawn(plain, 1.0, area, edge, colour));
+        EXPECT_TRUE(EdgeDrawn(scaled, scale, area, edge, colour));
+      }
+    }
+  }
+}
+
 TEST_F(WindowTest, WindowIsFixedWithoutMaximiseButton) {
   EXPECT_EQ(window_->objectName(), "Window");
   EXPECT_EQ(window_->windowTitle(), "KAV Project");
