@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <algorithm>
 
 namespace kav::window {
 namespace {

@@ -16,8 +16,6 @@ class FocusRing : public QWidget {
 
   // `control` shows the ring while it has the focus.
   void Mark(QWidget* control);
-  // The control the ring stands around now, or null.
-  QWidget* marked() const { return target_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -238,7 +238,8 @@ void Window::BuildControls() {
   bar_->setAccessibleName(QStringLiteral("Progress of the pass"));
   bar_->fill_box()->setAccessibleName(QStringLiteral("Part of the pass done"));
 
-  // The lists, the result box and the bar draw no focus of their own.
+  // The lists (when empty), the result box and the bar draw no focus of their
+  // own.
   auto* ring = new FocusRing(this);
   QWidget* const unmarked[] = {seg_list1_, seg_list2_, linkage1_,       linkage2_,
                                result_,    bar_,       bar_->fill_box()};
