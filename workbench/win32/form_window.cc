@@ -213,8 +213,7 @@ void FormWindow::MakeControls() {
                                     1440.0 / dpi_);
   HWND linkage2 = MakeControl(L"LISTBOX", kLinkage2, "", kList, WS_EX_CLIENTEDGE,
                               kFrame2.x + 6720, kFrame2.y + 1080, 2055, 510);
-  HWND result = MakeControl(L"EDIT", kResult, "",
-                            kTab | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+  HWND result = MakeControl(ResultBox::RegisterClass(), kResult, "", kTab | WS_VSCROLL,
                             WS_EX_CLIENTEDGE, kFrame2.x + 120, kFrame2.y + 1920, 8775, 615);
   MakeControl(L"BUTTON", kEverything, "Cross everything possible", kTab | BS_AUTORADIOBUTTON, 0,
               kFrame2.x + 2760, kFrame2.y + 360, 2295, 255);
@@ -254,7 +253,7 @@ void FormWindow::MakeControls() {
   }
 
 
-  for (HWND fixed : {seg_list1, seg_list2, linkage1, linkage2, result}) {
+  for (HWND fixed : {seg_list1, seg_list2, linkage1, linkage2}) {
     SendMessageW(fixed, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), FALSE);
   }
   auto design = [](std::vector<std::string> entries) {
@@ -266,7 +265,7 @@ void FormWindow::MakeControls() {
       std::make_unique<ListBox>(seg_list2, design({"SegList2"}));
   lists_[static_cast<size_t>(ListId::kLinkage1)] = std::make_unique<ListBox>(linkage1, design({}));
   lists_[static_cast<size_t>(ListId::kLinkage2)] = std::make_unique<ListBox>(linkage2, design({}));
-  result_ = std::make_unique<ResultBox>(result);
+  result_ = std::make_unique<ResultBox>(result, fixed_font_);
   ShowBar();
 }
 
@@ -303,12 +302,6 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
-      if (id == kResult) {
-        // Read-only, but a text box all the same: on the window colour.
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-      }
       if (id == kJobStatus) {
         SetTextColor(dc, kJobStatusColour);
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

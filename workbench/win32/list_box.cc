@@ -8,8 +8,9 @@
 namespace kav::win32 {
 namespace {
 
-// Changes replayed one by one at most; past that a new count is cheaper.
-constexpr size_t kMaxReplayed = 512;
+// Changes replayed one by one at most; past that a new count is cheaper (an
+// insertion costs the list box most of a millisecond under Wine).
+constexpr size_t kMaxReplayed = 32;
 
 // A list box counts its rows in an int.
 WPARAM Row(int64_t row) { return static_cast<WPARAM>(std::min<int64_t>(row, INT32_MAX)); }

@@ -1,14 +1,15 @@
-// The result box: a multi-line read-only edit that shows the job's result,
-// one character per byte. The box keeps its own copy of the bytes; the edit
-// catches up at Refresh(), with what was appended and the stretches that
-// were overwritten since, not the whole text again.
+// The result box: a read-only, multi-line view of the job's result with a
+// vertical scroll bar, one character per byte. It wraps at its width and
+// paints only the rows in sight, so a result of megabytes that grows a piece
+// at a time stays cheap to show; the system's edit control recomputes its
+// whole text at every change, which took seconds a refresh at a few hundred
+// kilobytes.
 #ifndef WORKBENCH_WIN32_RESULT_BOX_H_
 #define WORKBENCH_WIN32_RESULT_BOX_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "workbench/win32/windows_api.h"
 
@@ -16,8 +17,13 @@ namespace kav::win32 {
 
 class ResultBox {
  public:
-  explicit ResultBox(HWND edit);
+  // The window class of the box; its window's user data is the ResultBox.
+  static const wchar_t* RegisterClass();
 
+  // `hwnd` is a window of that class; `font` a fixed-pitch font.
+  ResultBox(HWND hwnd, HFONT font);
+
+  // The box's own copy of the text; the window catches up at Refresh().
   void Clear();
   void Append(std::string_view bytes);
   void Overwrite(int64_t position, std::string_view bytes);
@@ -27,16 +33,20 @@ class ResultBox {
   const std::string& bytes() const { return bytes_; }
 
  private:
-  struct Stretch {
-    size_t begin, end;
-  };
-  void Replace(size_t begin, size_t end, size_t shown_end);
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  void Paint();
+  void Scroll(int code, int64_t to);
+  void UpdateScrollBar();
+  int64_t Columns() const;
+  int VisibleRows() const;
 
-  HWND edit_;
+  HWND hwnd_;
+  HFONT font_;
+  int cell_width_ = 8;
+  int line_height_ = 16;
   std::string bytes_;
-  size_t shown_ = 0;  // bytes the edit holds
-  std::vector<Stretch> overwritten_;  // of the shown bytes, since Refresh()
-  bool whole_ = true;  // the edit must take the whole text again
+  int64_t top_row_ = 0;
+  bool dirty_ = false;
 };
 
 }  // namespace kav::win32
