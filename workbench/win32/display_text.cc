@@ -22,7 +22,7 @@ std::array<wchar_t, 256> MakeTable() {
     auto c = static_cast<wchar_t>(CodePageChar(static_cast<unsigned char>(b)));
     if (b < 0x20) c = kControl[b];
     if (b == 0x7F) c = 0x2302;
-    if (b == 0xAD) c = 0x2010;  // a soft hyphen draws nothing
+    if (b == 0xAD) c = 0x2010;                        // a soft hyphen draws nothing
     if (b >= 0x80 && b < 0xA0 && c == b) c = 0xFFFD;  // unassigned: a C1 control
     table[static_cast<size_t>(b)] = c;
   }
@@ -41,7 +41,8 @@ wchar_t DisplayChar(unsigned char byte) { return Table()[byte]; }
 std::wstring DisplayText(std::string_view bytes) {
   std::wstring text(bytes.size(), L'\0');
   const auto& table = Table();
-  for (size_t i = 0; i < bytes.size(); ++i) text[i] = table[static_cast<unsigned char>(bytes[i])];
+  for (size_t i = 0; i < bytes.size(); ++i)
+    text[i] = table[static_cast<unsigned char>(bytes[i])];
   return text;
 }
 

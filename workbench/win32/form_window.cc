@@ -34,13 +34,12 @@ std::wstring Wide(std::string_view text) {
 
 std::wstring WindowText(HWND hwnd) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  text.resize(static_cast<size_t>(
+      GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
-COLORREF Colour(const Rgb& rgb) {
-  return RGB(rgb.red, rgb.green, rgb.blue);
-}
+COLORREF Colour(const Rgb& rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
 
 void SetBoxColour(HWND box, COLORREF colour) {
   SetWindowLongPtrW(box, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
@@ -55,7 +54,8 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(hwnd, &paint);
-      HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+      HBRUSH brush =
+          CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
       RECT all;
       GetClientRect(hwnd, &all);
       FillRect(dc, &all, brush);
@@ -121,9 +121,9 @@ FormWindow::FormWindow() : exit_([] { ExitProcess(0); }) {
   RECT frame{0, 0, Px(kClientWidth), Px(kClientHeight)};
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
   // The system chooses where the window stands.
-  CreateWindowExW(0, kWindowClass, L"KAV Project", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                  GetModuleHandleW(nullptr), this);
+  CreateWindowExW(0, kWindowClass, L"KAV Project", kWindowStyle, CW_USEDEFAULT,
+                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
   icon_ = MakeCrossingIcon(GetSystemMetrics(SM_CXICON));
   small_icon_ = MakeCrossingIcon(GetSystemMetrics(SM_CXSMICON));
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -173,7 +173,8 @@ HWND FormWindow::MakeControl(const wchar_t* window_class, int id, const std::str
   HWND control = CreateWindowExW(
       ex_style, window_class, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, Px(left),
       Px(top), Px(width), Px(height), parent != nullptr ? parent : hwnd_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+      nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control_font_), FALSE);
   return control;
 }
@@ -183,7 +184,8 @@ void FormWindow::MakeControls() {
   // starts a group of its own but the second option button.
   constexpr DWORD kTab = WS_TABSTOP | WS_GROUP;
   constexpr DWORD kField = kTab | ES_AUTOHSCROLL;
-  constexpr DWORD kList = kTab | WS_VSCROLL | LBS_NOTIFY | LBS_NODATA | LBS_OWNERDRAWFIXED;
+  constexpr DWORD kList =
+      kTab | WS_VSCROLL | LBS_NOTIFY | LBS_NODATA | LBS_OWNERDRAWFIXED;
   fields_[0] = MakeControl(L"EDIT", kFile1, "C:\\", kField, WS_EX_CLIENTEDGE,
                            kFrame1.x + 840, kFrame1.y + 240, 3495, 285);
   fields_[1] = MakeControl(L"EDIT", kFile2, "C:\\", kField, WS_EX_CLIENTEDGE,
@@ -200,30 +202,32 @@ void FormWindow::MakeControls() {
               kFrame2.y + 240, 1215, 495);
   HWND linkage1 = MakeControl(L"LISTBOX", kLinkage1, "", kList, WS_EX_CLIENTEDGE,
                               kFrame2.x + 4560, kFrame2.y + 1080, 2055, 510);
-  bar_frame_ = MakeControl(kBoxClass, kBarFrame, "", kTab, WS_EX_STATICEDGE, kFrame2.x + 120,
-                           kFrame2.y + 2640, 8775, 255);
+  bar_frame_ = MakeControl(kBoxClass, kBarFrame, "", kTab, WS_EX_STATICEDGE,
+                           kFrame2.x + 120, kFrame2.y + 2640, 8775, 255);
   RECT inside;
   GetClientRect(bar_frame_, &inside);
   // The fill stands at the left edge of the bar's inside, one pixel wide
   // until the job sets a scale: the bar's scale is its inner width in twips.
-  bar_fill_ = CreateWindowExW(0, kBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, inside.bottom,
-                              bar_frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBarFill)),
-                              GetModuleHandleW(nullptr), nullptr);
+  bar_fill_ =
+      CreateWindowExW(0, kBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, inside.bottom,
+                      bar_frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBarFill)),
+                      GetModuleHandleW(nullptr), nullptr);
   bar_ = std::make_unique<BarState>(static_cast<double>(inside.right) * 1440 / dpi_,
                                     1440.0 / dpi_);
   HWND linkage2 = MakeControl(L"LISTBOX", kLinkage2, "", kList, WS_EX_CLIENTEDGE,
                               kFrame2.x + 6720, kFrame2.y + 1080, 2055, 510);
-  HWND result = MakeControl(ResultBox::RegisterClass(), kResult, "", kTab | WS_VSCROLL,
-                            WS_EX_CLIENTEDGE, kFrame2.x + 120, kFrame2.y + 1920, 8775, 615);
-  MakeControl(L"BUTTON", kEverything, "Cross everything possible", kTab | BS_AUTORADIOBUTTON, 0,
-              kFrame2.x + 2760, kFrame2.y + 360, 2295, 255);
-  MakeControl(L"BUTTON", kRandomly, "Cross randomly", BS_AUTORADIOBUTTON, 0, kFrame2.x + 5160,
-              kFrame2.y + 360, 2415, 255);
+  HWND result =
+      MakeControl(ResultBox::RegisterClass(), kResult, "", kTab | WS_VSCROLL,
+                  WS_EX_CLIENTEDGE, kFrame2.x + 120, kFrame2.y + 1920, 8775, 615);
+  MakeControl(L"BUTTON", kEverything, "Cross everything possible",
+              kTab | BS_AUTORADIOBUTTON, 0, kFrame2.x + 2760, kFrame2.y + 360, 2295, 255);
+  MakeControl(L"BUTTON", kRandomly, "Cross randomly", BS_AUTORADIOBUTTON, 0,
+              kFrame2.x + 5160, kFrame2.y + 360, 2415, 255);
   // Why a job stopped early; beside the result's label, empty otherwise. A
   // long message loses its middle, not its beginning.
   MakeControl(L"STATIC", kJobStatus, "",
-              SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | WS_CLIPSIBLINGS, 0, kFrame2.x + 3840,
-              kFrame2.y + 1680, 5055, 255);
+              SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | WS_CLIPSIBLINGS, 0,
+              kFrame2.x + 3840, kFrame2.y + 1680, 5055, 255);
   // Labels and frames last, below the controls in the order the window draws
   // them, and each clipped to where no control stands: a label's place that
   // reaches into the control under it does not paint over that control's
@@ -248,10 +252,10 @@ void FormWindow::MakeControls() {
   };
   for (const Caption& c : captions) {
     const bool frame = c.style == BS_GROUPBOX;
-    MakeControl(frame ? L"BUTTON" : L"STATIC", -1, c.text, c.style | WS_CLIPSIBLINGS | (frame ? 0 : SS_NOPREFIX), 0,
-                c.in.x + c.left, c.in.y + c.top, c.width, c.height);
+    MakeControl(frame ? L"BUTTON" : L"STATIC", -1, c.text,
+                c.style | WS_CLIPSIBLINGS | (frame ? 0 : SS_NOPREFIX), 0, c.in.x + c.left,
+                c.in.y + c.top, c.width, c.height);
   }
-
 
   for (HWND fixed : {seg_list1, seg_list2, linkage1, linkage2}) {
     SendMessageW(fixed, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), FALSE);
@@ -263,8 +267,10 @@ void FormWindow::MakeControls() {
       std::make_unique<ListBox>(seg_list1, design({"SegList1"}));
   lists_[static_cast<size_t>(ListId::kSegList2)] =
       std::make_unique<ListBox>(seg_list2, design({"SegList2"}));
-  lists_[static_cast<size_t>(ListId::kLinkage1)] = std::make_unique<ListBox>(linkage1, design({}));
-  lists_[static_cast<size_t>(ListId::kLinkage2)] = std::make_unique<ListBox>(linkage2, design({}));
+  lists_[static_cast<size_t>(ListId::kLinkage1)] =
+      std::make_unique<ListBox>(linkage1, design({}));
+  lists_[static_cast<size_t>(ListId::kLinkage2)] =
+      std::make_unique<ListBox>(linkage2, design({}));
   result_ = std::make_unique<ResultBox>(result, fixed_font_);
   ShowBar();
 }
@@ -274,7 +280,8 @@ void FormWindow::MakeControls() {
 LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
                                         LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self = static_cast<FormWindow*>(
+        reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
@@ -382,7 +389,8 @@ void FormWindow::OnFieldEdited(int index) {
 void FormWindow::OnOptionClicked(bool everything) {
   // A Click when the option becomes selected, by the mouse or the arrow keys.
   HWND button = control(everything ? kEverything : kRandomly);
-  if (SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED || option_ == everything) return;
+  if (SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED || option_ == everything)
+    return;
   option_ = everything;
   if (form_ != nullptr) form_->OptionClicked(everything);
 }
@@ -454,8 +462,10 @@ bool FormWindow::OptionSelected(bool everything) const { return option_ == every
 void FormWindow::SelectOption(bool everything) {
   if (option_ == everything) return;
   // BM_SETCHECK sends no BN_CLICKED: the Click is fired here.
-  SendMessageW(control(everything ? kEverything : kRandomly), BM_SETCHECK, BST_CHECKED, 0);
-  SendMessageW(control(everything ? kRandomly : kEverything), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(control(everything ? kEverything : kRandomly), BM_SETCHECK, BST_CHECKED,
+               0);
+  SendMessageW(control(everything ? kRandomly : kEverything), BM_SETCHECK, BST_UNCHECKED,
+               0);
   option_ = everything;
   if (form_ != nullptr) form_->OptionClicked(everything);
 }
@@ -464,7 +474,7 @@ void FormWindow::SelectOption(bool everything) {
 
 HWND FormWindow::linkage(Linkage list) const {
   return lists_[static_cast<size_t>(list == Linkage::kLinkage1 ? ListId::kLinkage1
-                                                                : ListId::kLinkage2)]
+                                                               : ListId::kLinkage2)]
       ->hwnd();
 }
 
@@ -519,7 +529,7 @@ void FormWindow::SetCaption(const std::string& caption) {
 
 void FormWindow::Show() {
   const int before = sizes_;
-  ShowWindow(hwnd_, hidden_state_ == WindowState::kMaximized ? SW_SHOWMAXIMIZED
+  ShowWindow(hwnd_, hidden_state_ == WindowState::kMaximized   ? SW_SHOWMAXIMIZED
                     : hidden_state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
                                                                : SW_SHOWNORMAL);
   // The first showing is a Resize, whether or not the system sent one.

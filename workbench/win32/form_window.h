@@ -33,7 +33,9 @@ class FormWindow : public form::FormControls {
   // default the process ends at once. Tests put their own here.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
   // Runs once the window is gone (the program's message loop ends there).
-  void SetDestroyedHandler(std::function<void()> handler) { destroyed_ = std::move(handler); }
+  void SetDestroyedHandler(std::function<void()> handler) {
+    destroyed_ = std::move(handler);
+  }
 
   // Shows the window as the start-up left it, minimised when so stored; for
   // a window the start-up did not show.
@@ -62,7 +64,8 @@ class FormWindow : public form::FormControls {
   void SetCaption(const std::string& caption) override;
   void Show() override;
   void ShowJobStatus(const std::string& text) override;
-  void AttachList(engine::ListId id, std::shared_ptr<const engine::ListView> list) override;
+  void AttachList(engine::ListId id,
+                  std::shared_ptr<const engine::ListView> list) override;
   void EntryInserted(engine::ListId id, int64_t position) override;
   void EntryRemoved(engine::ListId id, int64_t position) override;
   void ResultCleared() override;
@@ -77,18 +80,31 @@ class FormWindow : public form::FormControls {
 
   // The controls' ids, in the order the Tab key visits them.
   enum Id : int {
-    kFile1 = 101, kFile2, kDestination, kSegList2, kSegList1, kSplitCode, kGo, kLinkage1,
-    kBarFrame, kLinkage2, kResult, kEverything, kRandomly,
-    kBarFill, kJobStatus,
+    kFile1 = 101,
+    kFile2,
+    kDestination,
+    kSegList2,
+    kSegList1,
+    kSplitCode,
+    kGo,
+    kLinkage1,
+    kBarFrame,
+    kLinkage2,
+    kResult,
+    kEverything,
+    kRandomly,
+    kBarFill,
+    kJobStatus,
   };
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam,
+                                     LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void MakeFonts();
   void MakeControls();
-  HWND MakeControl(const wchar_t* window_class, int id, const std::string& text, DWORD style,
-                   DWORD ex_style, int left, int top, int width, int height,
+  HWND MakeControl(const wchar_t* window_class, int id, const std::string& text,
+                   DWORD style, DWORD ex_style, int left, int top, int width, int height,
                    HWND parent = nullptr);
   void OnCommand(int id, int code);
   void OnFieldEdited(int index);
@@ -108,20 +124,20 @@ class FormWindow : public form::FormControls {
   int dpi_ = 96;
   HFONT control_font_ = nullptr;  // every control but the lists and the result box
   HFONT bold_font_ = nullptr;
-  HFONT fixed_font_ = nullptr;    // the lists and the result box
+  HFONT fixed_font_ = nullptr;  // the lists and the result box
   int fixed_row_height_ = 16;
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;
   std::array<HWND, 4> fields_{};  // by InputField
   std::array<bool, 4> bold_{};
-  std::optional<bool> option_;     // at design neither is selected
+  std::optional<bool> option_;                     // at design neither is selected
   std::array<std::unique_ptr<ListBox>, 4> lists_;  // by ListId
   std::unique_ptr<ResultBox> result_;
   HWND bar_frame_ = nullptr;
   HWND bar_fill_ = nullptr;
   std::unique_ptr<BarState> bar_;
   form::WindowState hidden_state_ = form::WindowState::kNormal;  // while not shown
-  int sizes_ = 0;  // WM_SIZE messages seen
+  int sizes_ = 0;                                                // WM_SIZE messages seen
 };
 
 }  // namespace kav::win32

@@ -17,7 +17,8 @@ WPARAM Row(int64_t row) { return static_cast<WPARAM>(std::min<int64_t>(row, INT3
 
 }  // namespace
 
-ListBox::ListBox(HWND hwnd, std::shared_ptr<const engine::ListView> design) : hwnd_(hwnd) {
+ListBox::ListBox(HWND hwnd, std::shared_ptr<const engine::ListView> design)
+    : hwnd_(hwnd) {
   Attach(std::move(design));
 }
 
@@ -93,7 +94,8 @@ void ListBox::Draw(const DRAWITEMSTRUCT& item, HFONT font) const {
   const size_t shown = std::min<size_t>(
       text.size(),
       static_cast<size_t>(item.rcItem.right - item.rcItem.left) /
-              static_cast<size_t>(std::max<LONG>(1, metrics.tmAveCharWidth)) + 1);
+              static_cast<size_t>(std::max<LONG>(1, metrics.tmAveCharWidth)) +
+          1);
   std::vector<INT> cells(shown, metrics.tmAveCharWidth);
   ExtTextOutW(dc, item.rcItem.left + 1, item.rcItem.top, ETO_OPAQUE | ETO_CLIPPED,
               &item.rcItem, text.data(), static_cast<UINT>(shown), cells.data());

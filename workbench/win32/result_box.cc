@@ -89,7 +89,8 @@ void ResultBox::UpdateScrollBar() {
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
   info.nMin = 0;
-  info.nMax = static_cast<int>(std::min<int64_t>(std::max<int64_t>(0, rows - 1), INT32_MAX));
+  info.nMax =
+      static_cast<int>(std::min<int64_t>(std::max<int64_t>(0, rows - 1), INT32_MAX));
   info.nPage = static_cast<UINT>(VisibleRows());
   info.nPos = static_cast<int>(std::min<int64_t>(top_row_, INT32_MAX));
   SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
@@ -98,15 +99,30 @@ void ResultBox::UpdateScrollBar() {
 void ResultBox::Scroll(int code, int64_t to) {
   const int page = VisibleRows();
   switch (code) {
-    case SB_LINEUP: --top_row_; break;
-    case SB_LINEDOWN: ++top_row_; break;
-    case SB_PAGEUP: top_row_ -= page; break;
-    case SB_PAGEDOWN: top_row_ += page; break;
-    case SB_TOP: top_row_ = 0; break;
-    case SB_BOTTOM: top_row_ = INT32_MAX; break;
+    case SB_LINEUP:
+      --top_row_;
+      break;
+    case SB_LINEDOWN:
+      ++top_row_;
+      break;
+    case SB_PAGEUP:
+      top_row_ -= page;
+      break;
+    case SB_PAGEDOWN:
+      top_row_ += page;
+      break;
+    case SB_TOP:
+      top_row_ = 0;
+      break;
+    case SB_BOTTOM:
+      top_row_ = INT32_MAX;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top_row_ = to; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      top_row_ = to;
+      break;
+    default:
+      return;
   }
   UpdateScrollBar();
   InvalidateRect(hwnd_, nullptr, TRUE);

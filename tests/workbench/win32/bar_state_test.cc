@@ -13,10 +13,10 @@ TEST(BarColoursTest, FollowTheFill) {
     float g;
     Rgb fill, bar;
   } cases[] = {
-      {0.0f, {255, 0, 0}, {0, 128, 0}},      // the design colours
-      {127.5f, {128, 128, 0}, {0, 0, 0}},    // halves go to the even neighbour
+      {0.0f, {255, 0, 0}, {0, 128, 0}},    // the design colours
+      {127.5f, {128, 128, 0}, {0, 0, 0}},  // halves go to the even neighbour
       {255.0f, {0, 255, 0}, {0, 127, 0}},
-      {-3.0f, {255, 0, 0}, {0, 128, 0}},     // outside 0-255: the nearest end
+      {-3.0f, {255, 0, 0}, {0, 128, 0}},  // outside 0-255: the nearest end
       {300.0f, {0, 255, 0}, {0, 127, 0}},
       {std::numeric_limits<float>::quiet_NaN(), {255, 0, 0}, {0, 128, 0}},
   };

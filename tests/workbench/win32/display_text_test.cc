@@ -11,14 +11,14 @@ TEST(DisplayTextTest, EveryByteIsOneVisibleCharacter) {
     unsigned char byte;
     wchar_t shown;
   } cases[] = {
-      {0x00, 0x2205},  // empty set
-      {0x0A, 0x25D9},  // LF: inverse circle
-      {0x0D, 0x266A},  // CR: a note
-      {0x1F, 0x25BC},  {'A', L'A'},     {0x7F, 0x2302},  // a house
-      {0x8A, 0x0160},  // Š
-      {0x81, 0xFFFD},  // unassigned in Windows-1250
-      {0xAD, 0x2010},  // the soft hyphen shows as a hyphen
-      {0xFF, 0x02D9},  // the dot above
+      {0x00, 0x2205},                               // empty set
+      {0x0A, 0x25D9},                               // LF: inverse circle
+      {0x0D, 0x266A},                               // CR: a note
+      {0x1F, 0x25BC}, {'A', L'A'}, {0x7F, 0x2302},  // a house
+      {0x8A, 0x0160},                               // Š
+      {0x81, 0xFFFD},                               // unassigned in Windows-1250
+      {0xAD, 0x2010},                               // the soft hyphen shows as a hyphen
+      {0xFF, 0x02D9},                               // the dot above
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
