@@ -435,7 +435,7 @@ std::string FormWindow::FieldText(InputField field) const {
   return CodePageForReading(utf16);
 }
 
-void FormWindow::SetFieldText(InputField field, const std::string& text) {
+void FormWindow::PutFieldText(InputField field, const std::string& text) {
   if (FieldText(field) == text) return;  // no change, no Change event
   // WM_SETTEXT sends EN_CHANGE, which runs the field's handler before this
   // returns.
@@ -520,16 +520,16 @@ void FormWindow::SetState(WindowState state) {
   const int command = state == WindowState::kMinimized   ? SW_MINIMIZE
                       : state == WindowState::kMaximized ? SW_MAXIMIZE
                                                          : SW_RESTORE;
-  ShowWindow(hwnd_, command);  // WM_SIZE fires the Resize
+  ::ShowWindow(hwnd_, command);  // WM_SIZE fires the Resize
 }
 
-void FormWindow::SetCaption(const std::string& caption) {
+void FormWindow::PutCaption(const std::string& caption) {
   SetWindowTextW(hwnd_, Wide(caption).c_str());
 }
 
-void FormWindow::Show() {
+void FormWindow::ShowWindow() {
   const int before = sizes_;
-  ShowWindow(hwnd_, hidden_state_ == WindowState::kMaximized   ? SW_SHOWMAXIMIZED
+  ::ShowWindow(hwnd_, hidden_state_ == WindowState::kMaximized   ? SW_SHOWMAXIMIZED
                     : hidden_state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
                                                                : SW_SHOWNORMAL);
   // The first showing is a Resize, whether or not the system sent one.
@@ -542,7 +542,7 @@ void FormWindow::Show() {
 
 void FormWindow::ShowAsStored() {
   if (hwnd_ == nullptr || IsWindowVisible(hwnd_)) return;
-  Show();
+  ShowWindow();
 }
 
 void FormWindow::ShowJobStatus(const std::string& text) {
@@ -597,15 +597,14 @@ void FormWindow::Publish(bool lists) {
   ShowBar();
 }
 
+void FormWindow::ShowChanges(bool lists) { Publish(lists); }
+
 void FormWindow::RunEvents(bool lists) {
   Publish(lists);
   PumpMessages();
 }
 
-void FormWindow::JobEnded() {
-  bar_->EndPass();
-  Publish(/*lists=*/true);
-}
+void FormWindow::JobEnded() { bar_->EndPass(); }
 
 void FormWindow::ExitProgram() { exit_(); }
 

@@ -51,7 +51,7 @@ class FormWindow : public form::FormControls {
 
   // --- FormControls ---
   std::string FieldText(form::InputField field) const override;
-  void SetFieldText(form::InputField field, const std::string& text) override;
+  void PutFieldText(form::InputField field, const std::string& text) override;
   void SetFieldBold(form::InputField field, bool bold) override;
   bool OptionSelected(bool everything) const override;
   void SelectOption(bool everything) override;
@@ -61,8 +61,8 @@ class FormWindow : public form::FormControls {
   void SelectRow(form::Linkage list, int64_t row) override;
   form::WindowState State() const override;
   void SetState(form::WindowState state) override;
-  void SetCaption(const std::string& caption) override;
-  void Show() override;
+  void PutCaption(const std::string& caption) override;
+  void ShowWindow() override;
   void ShowJobStatus(const std::string& text) override;
   void AttachList(engine::ListId id,
                   std::shared_ptr<const engine::ListView> list) override;
@@ -74,6 +74,7 @@ class FormWindow : public form::FormControls {
   void ResultShown(std::string_view text) override;
   void BarScale(double total) override;
   void BarFill(double done) override;
+  void ShowChanges(bool lists) override;
   void RunEvents(bool lists) override;
   void JobEnded() override;
   void ExitProgram() override;
