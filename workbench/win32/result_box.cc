@@ -38,33 +38,24 @@ ResultBox::ResultBox(HWND hwnd, HFONT font) : hwnd_(hwnd), font_(font) {
 }
 
 void ResultBox::Clear() {
-  bytes_.clear();
+  shown_.Clear();
   top_row_ = 0;
-  dirty_ = true;
 }
 
-void ResultBox::Append(std::string_view bytes) {
-  bytes_.append(bytes);
-  dirty_ = true;
-}
+void ResultBox::Append(std::string_view bytes) { shown_.Append(bytes); }
 
 void ResultBox::Overwrite(int64_t position, std::string_view bytes) {
-  if (position < 0 || static_cast<size_t>(position) > bytes_.size()) return;
-  const auto at = static_cast<size_t>(position);
-  const size_t fits = std::min(bytes.size(), bytes_.size() - at);
-  bytes_.replace(at, fits, bytes.substr(0, fits));
-  dirty_ = true;
+  shown_.Overwrite(position, bytes);
 }
 
 void ResultBox::SetBytes(std::string_view bytes) {
-  if (bytes == bytes_) return;  // the job shows what the box already holds
-  bytes_.assign(bytes);
-  dirty_ = true;
+  // The job shows what the box already holds, most of the time: then
+  // nothing is drawn again.
+  shown_.Assign(bytes);
 }
 
 void ResultBox::Refresh() {
-  if (!dirty_) return;
-  dirty_ = false;
+  if (!shown_.TakeDirty()) return;
   UpdateScrollBar();
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -83,7 +74,7 @@ int ResultBox::VisibleRows() const {
 
 void ResultBox::UpdateScrollBar() {
   const int64_t columns = Columns();
-  const int64_t rows = (static_cast<int64_t>(bytes_.size()) + columns - 1) / columns;
+  const int64_t rows = (static_cast<int64_t>(shown_.bytes().size()) + columns - 1) / columns;
   top_row_ = std::clamp<int64_t>(top_row_, 0, std::max<int64_t>(0, rows - VisibleRows()));
   SCROLLINFO info{};
   info.cbSize = sizeof info;
@@ -135,7 +126,7 @@ void ResultBox::Paint() {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   const int64_t columns = Columns();
-  const int64_t size = static_cast<int64_t>(bytes_.size());
+  const int64_t size = static_cast<int64_t>(shown_.bytes().size());
   // One cell per character, so every byte keeps its column even where a
   // glyph comes from another font.
   const std::vector<INT> cells(static_cast<size_t>(columns), cell_width_);
@@ -144,7 +135,7 @@ void ResultBox::Paint() {
     const int64_t begin = (top_row_ + r) * columns;
     if (begin >= size) break;
     const int64_t end = std::min(size, begin + columns);
-    const std::wstring text = DisplayText(std::string_view(bytes_).substr(
+    const std::wstring text = DisplayText(std::string_view(shown_.bytes()).substr(
         static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
     ExtTextOutW(dc, 0, r * line_height_, 0, nullptr, text.data(),
                 static_cast<UINT>(text.size()), cells.data());

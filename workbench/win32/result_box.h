@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "workbench/form/shown_bytes.h"
+
 #include "workbench/win32/windows_api.h"
 
 namespace kav::win32 {
@@ -30,7 +32,7 @@ class ResultBox {
   void SetBytes(std::string_view bytes);
   void Refresh();
 
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const { return shown_.bytes(); }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -44,9 +46,8 @@ class ResultBox {
   HFONT font_;
   int cell_width_ = 8;
   int line_height_ = 16;
-  std::string bytes_;
+  form::ShownBytes shown_;
   int64_t top_row_ = 0;
-  bool dirty_ = false;
 };
 
 }  // namespace kav::win32

@@ -6,31 +6,15 @@
 #include <optional>
 
 #include "platform/code_page.h"
+#include "workbench/form/shown_bytes.h"
 
 namespace kav::window {
 namespace {
 
-// Control bytes as the symbols a PC's text screen draws for them (a smiling
-// face for 1, a note for 13, an inverse circle for 10 ...), which fixed-pitch
-// fonts carry; the empty-set sign for 0, which the screen left blank.
-constexpr char16_t kControl[32] = {
-    0x2205, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-
-char16_t Character(unsigned char byte) { return static_cast<char16_t>(CodePageChar(byte)); }
-
 std::array<QChar, 256> MakeDisplayTable() {
   std::array<QChar, 256> table;
   for (int b = 0; b < 256; ++b) {
-    char16_t c = Character(static_cast<unsigned char>(b));
-    if (b < 0x20) c = kControl[b];
-    if (b == 0x7F) c = 0x2302;  // the house the same screens drew for 127
-    if (b == 0xAD) c = 0x2010;  // soft hyphen draws nothing
-    if (b >= 0x80 && b < 0xA0 && c == b) c = 0xFFFD;  // unassigned: a C1 control
-    table[b] = QChar(c);
+    table[b] = QChar(form::DisplayChar(static_cast<unsigned char>(b)));
   }
   return table;
 }
@@ -45,7 +29,9 @@ const std::array<QChar, 256>& DisplayTable() {
 QString DecodeText(std::string_view bytes) {
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
-  for (char b : bytes) *out++ = QChar(Character(static_cast<unsigned char>(b)));
+  for (char b : bytes) {
+    *out++ = QChar(static_cast<char16_t>(CodePageChar(static_cast<unsigned char>(b))));
+  }
   return text;
 }
 

@@ -26,12 +26,8 @@ bool InCodePage(const QString& text);
 // returns how many UTF-16 units went.
 int KeepCodePage(QString& text, int& position);
 
-// One visible character per byte, for the lists and the result box: the
-// Windows-1250 glyph, control bytes as the symbols of a PC text screen (CR is
-// a note, LF an inverse circle; 0 the empty-set sign), a soft hyphen as a
-// hyphen and the five unassigned bytes as U+FFFD. The control pictures of
-// Unicode (U+2400...) would suit better, but the usual fixed-pitch fonts lack
-// them. Only for showing: the job never sees this text.
+// One visible character per byte, for the lists and the result box, as
+// form::DisplayChar gives it.
 QString DisplayText(std::string_view bytes);
 QChar DisplayChar(unsigned char byte);
 

@@ -26,39 +26,29 @@ ResultBox::ResultBox(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void ResultBox::Clear() {
-  bytes_.clear();
+  shown_.Clear();
   anchor_ = cursor_ = 0;
-  dirty_ = true;
 }
 
-void ResultBox::Append(std::string_view bytes) {
-  bytes_.append(bytes);
-  dirty_ = true;
-}
+void ResultBox::Append(std::string_view bytes) { shown_.Append(bytes); }
 
 void ResultBox::Overwrite(int64_t position, std::string_view bytes) {
-  if (position < 0 || static_cast<size_t>(position) > bytes_.size()) return;
-  const size_t at = static_cast<size_t>(position);
-  const size_t fits = std::min(bytes.size(), bytes_.size() - at);
-  bytes_.replace(at, fits, bytes.substr(0, fits));
-  dirty_ = true;
+  shown_.Overwrite(position, bytes);
 }
 
 void ResultBox::SetBytes(std::string_view bytes) {
-  bytes_.assign(bytes);
+  shown_.Assign(bytes);
   anchor_ = std::min(anchor_, Size());
   cursor_ = std::min(cursor_, Size());
-  dirty_ = true;
 }
 
 void ResultBox::Refresh() {
-  if (!dirty_) return;
-  dirty_ = false;
+  if (!shown_.TakeDirty()) return;
   UpdateScrollBar();
   viewport()->update();
 }
 
-QString ResultBox::toPlainText() const { return DisplayText(bytes_); }
+QString ResultBox::toPlainText() const { return DisplayText(shown_.bytes()); }
 
 int ResultBox::CellWidth() const {
   return std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('M')));
@@ -73,7 +63,7 @@ int ResultBox::Columns() const { return std::max(1, viewport()->width() / CellWi
 void ResultBox::UpdateScrollBar() {
   const int line = LineHeight();
   const int64_t columns = Columns();
-  const int64_t rows = (static_cast<int64_t>(bytes_.size()) + columns - 1) / columns;
+  const int64_t rows = (static_cast<int64_t>(shown_.bytes().size()) + columns - 1) / columns;
   const int visible = std::max(1, viewport()->height() / line);
   const int64_t top = std::max<int64_t>(0, rows - visible);
   verticalScrollBar()->setRange(0, static_cast<int>(std::min<int64_t>(top, INT32_MAX)));
@@ -96,7 +86,7 @@ void ResultBox::paintEvent(QPaintEvent*) {
   const int64_t columns = Columns();
   const int64_t first_row = verticalScrollBar()->value();
   const int visible = viewport()->height() / line + 1;
-  const int64_t size = static_cast<int64_t>(bytes_.size());
+  const int64_t size = static_cast<int64_t>(shown_.bytes().size());
   const int64_t selected_from = selection_start(), selected_to = selection_end();
   for (int r = 0; r < visible; ++r) {
     const int64_t begin = (first_row + r) * columns;
@@ -117,7 +107,7 @@ void ResultBox::paintEvent(QPaintEvent*) {
       painter.setPen(
           palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
       painter.drawText(QPointF(static_cast<double>((i - begin) * cell), baseline),
-                       QString(DisplayChar(static_cast<unsigned char>(bytes_[i]))));
+                       QString(DisplayChar(static_cast<unsigned char>(shown_.bytes()[i]))));
     }
   }
 }
@@ -135,7 +125,7 @@ void ResultBox::SelectAll() { Select(0, Size()); }
 void ResultBox::Copy() const {
   const int64_t from = selection_start();
   if (from == selection_end()) return;
-  QApplication::clipboard()->setText(DecodeText(std::string_view(bytes_).substr(
+  QApplication::clipboard()->setText(DecodeText(std::string_view(shown_.bytes()).substr(
       static_cast<size_t>(from), static_cast<size_t>(selection_end() - from))));
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "workbench/form/shown_bytes.h"
+
 namespace kav::window {
 
 class ResultBox : public QAbstractScrollArea {
@@ -31,7 +33,7 @@ class ResultBox : public QAbstractScrollArea {
   void SetBytes(std::string_view bytes);
   void Refresh();
 
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const { return shown_.bytes(); }
   // The selected bytes: [start, end) of bytes().
   int64_t selection_start() const { return std::min(anchor_, cursor_); }
   int64_t selection_end() const { return std::max(anchor_, cursor_); }
@@ -61,10 +63,9 @@ class ResultBox : public QAbstractScrollArea {
   int64_t PositionAt(const QPoint& point) const;
   // Moves the cursor (and with `extend` keeps the anchor) and scrolls to it.
   void MoveCursor(int64_t position, bool extend);
-  int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
+  int64_t Size() const { return shown_.size(); }
 
-  std::string bytes_;
-  bool dirty_ = false;
+  form::ShownBytes shown_;
   int64_t anchor_ = 0;
   int64_t cursor_ = 0;
 };
