@@ -21,8 +21,8 @@ namespace kav::form {
 // fixed-pitch fonts lack them. Every one is a single UTF-16 unit.
 char16_t DisplayChar(unsigned char byte);
 
-// The bytes a result box shows, as the job's reports change them, and
-// whether they changed since the box last drew them.
+// The bytes a result box shows, as the job's reports change them, whether
+// they changed since the box last drew them, and the part of them selected.
 class ShownBytes {
  public:
   const std::string& bytes() const { return bytes_; }
@@ -30,6 +30,7 @@ class ShownBytes {
 
   void Clear() {
     bytes_.clear();
+    anchor_ = cursor_ = 0;
     dirty_ = true;
   }
   void Append(std::string_view bytes) {
@@ -48,8 +49,31 @@ class ShownBytes {
   bool Assign(std::string_view bytes) {
     if (bytes == bytes_) return false;
     bytes_.assign(bytes);
+    anchor_ = std::min(anchor_, size());
+    cursor_ = std::min(cursor_, size());
     dirty_ = true;
     return true;
+  }
+
+  // --- The selection: from the anchor to the cursor, positions between bytes ---
+  int64_t cursor() const { return cursor_; }
+  int64_t selection_start() const { return std::min(anchor_, cursor_); }
+  int64_t selection_end() const { return std::max(anchor_, cursor_); }
+  void Select(int64_t anchor, int64_t cursor) {
+    anchor_ = std::clamp<int64_t>(anchor, 0, size());
+    cursor_ = std::clamp<int64_t>(cursor, 0, size());
+  }
+  void SelectAll() { Select(0, size()); }
+  // Moves the cursor; the selection follows when `extend`, else it shrinks
+  // to the cursor.
+  void MoveCursor(int64_t position, bool extend) {
+    cursor_ = std::clamp<int64_t>(position, 0, size());
+    if (!extend) anchor_ = cursor_;
+  }
+  std::string_view Selected() const {
+    return std::string_view(bytes_).substr(static_cast<size_t>(selection_start()),
+                                           static_cast<size_t>(selection_end() -
+                                                               selection_start()));
   }
   // Whether anything changed since the last call.
   bool TakeDirty() { return std::exchange(dirty_, false); }
@@ -57,6 +81,8 @@ class ShownBytes {
  private:
   std::string bytes_;
   bool dirty_ = false;
+  int64_t anchor_ = 0;
+  int64_t cursor_ = 0;
 };
 
 }  // namespace kav::form

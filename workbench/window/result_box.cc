@@ -25,10 +25,7 @@ ResultBox::ResultBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
 }
 
-void ResultBox::Clear() {
-  shown_.Clear();
-  anchor_ = cursor_ = 0;
-}
+void ResultBox::Clear() { shown_.Clear(); }
 
 void ResultBox::Append(std::string_view bytes) { shown_.Append(bytes); }
 
@@ -36,11 +33,7 @@ void ResultBox::Overwrite(int64_t position, std::string_view bytes) {
   shown_.Overwrite(position, bytes);
 }
 
-void ResultBox::SetBytes(std::string_view bytes) {
-  shown_.Assign(bytes);
-  anchor_ = std::min(anchor_, Size());
-  cursor_ = std::min(cursor_, Size());
-}
+void ResultBox::SetBytes(std::string_view bytes) { shown_.Assign(bytes); }
 
 void ResultBox::Refresh() {
   if (!shown_.TakeDirty()) return;
@@ -115,18 +108,15 @@ void ResultBox::paintEvent(QPaintEvent*) {
 // --- Selecting and copying ---
 
 void ResultBox::Select(int64_t anchor, int64_t cursor) {
-  anchor_ = std::clamp<int64_t>(anchor, 0, Size());
-  cursor_ = std::clamp<int64_t>(cursor, 0, Size());
+  shown_.Select(anchor, cursor);
   viewport()->update();
 }
 
 void ResultBox::SelectAll() { Select(0, Size()); }
 
 void ResultBox::Copy() const {
-  const int64_t from = selection_start();
-  if (from == selection_end()) return;
-  QApplication::clipboard()->setText(DecodeText(std::string_view(shown_.bytes()).substr(
-      static_cast<size_t>(from), static_cast<size_t>(selection_end() - from))));
+  if (shown_.Selected().empty()) return;
+  QApplication::clipboard()->setText(DecodeText(shown_.Selected()));
 }
 
 int64_t ResultBox::PositionAt(const QPoint& point) const {
@@ -139,10 +129,9 @@ int64_t ResultBox::PositionAt(const QPoint& point) const {
 }
 
 void ResultBox::MoveCursor(int64_t position, bool extend) {
-  cursor_ = std::clamp<int64_t>(position, 0, Size());
-  if (!extend) anchor_ = cursor_;
+  shown_.MoveCursor(position, extend);
   // Keep the cursor's row in sight.
-  const int64_t row = cursor_ / Columns();
+  const int64_t row = shown_.cursor() / Columns();
   const int visible = std::max(1, viewport()->height() / LineHeight());
   QScrollBar* bar = verticalScrollBar();
   if (row < bar->value()) bar->setValue(static_cast<int>(row));
@@ -172,27 +161,28 @@ void ResultBox::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) return Copy();
   if (event->matches(QKeySequence::SelectAll)) return SelectAll();
   const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const int64_t cursor = shown_.cursor();
   const int64_t columns = Columns();
   const int64_t page = columns * std::max(1, viewport()->height() / LineHeight());
   const bool control = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
     case Qt::Key_Left:
-      return MoveCursor(cursor_ - 1, extend);
+      return MoveCursor(cursor - 1, extend);
     case Qt::Key_Right:
-      return MoveCursor(cursor_ + 1, extend);
+      return MoveCursor(cursor + 1, extend);
     case Qt::Key_Up:
-      return MoveCursor(cursor_ - columns, extend);
+      return MoveCursor(cursor - columns, extend);
     case Qt::Key_Down:
-      return MoveCursor(cursor_ + columns, extend);
+      return MoveCursor(cursor + columns, extend);
     case Qt::Key_PageUp:
-      return MoveCursor(cursor_ - page, extend);
+      return MoveCursor(cursor - page, extend);
     case Qt::Key_PageDown:
-      return MoveCursor(cursor_ + page, extend);
+      return MoveCursor(cursor + page, extend);
     case Qt::Key_Home:
-      return MoveCursor(control ? 0 : cursor_ - cursor_ % columns, extend);
+      return MoveCursor(control ? 0 : cursor - cursor % columns, extend);
     case Qt::Key_End:
       return MoveCursor(
-          control ? Size() : std::min(Size(), cursor_ - cursor_ % columns + columns),
+          control ? Size() : std::min(Size(), cursor - cursor % columns + columns),
           extend);
     default:
       QAbstractScrollArea::keyPressEvent(event);

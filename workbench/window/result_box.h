@@ -35,8 +35,8 @@ class ResultBox : public QAbstractScrollArea {
 
   const std::string& bytes() const { return shown_.bytes(); }
   // The selected bytes: [start, end) of bytes().
-  int64_t selection_start() const { return std::min(anchor_, cursor_); }
-  int64_t selection_end() const { return std::max(anchor_, cursor_); }
+  int64_t selection_start() const { return shown_.selection_start(); }
+  int64_t selection_end() const { return shown_.selection_end(); }
   void SelectAll();
   void Select(int64_t anchor, int64_t cursor);
   // The selection to the clipboard.
@@ -66,8 +66,6 @@ class ResultBox : public QAbstractScrollArea {
   int64_t Size() const { return shown_.size(); }
 
   form::ShownBytes shown_;
-  int64_t anchor_ = 0;
-  int64_t cursor_ = 0;
 };
 
 }  // namespace kav::window
