@@ -145,6 +145,24 @@ cmp -s "$work/c/out.bin" "$work/c/expected.bin" ||
 cmp -s "$work/c/out.bin" "$work/c/one.txt" && fail "nothing was crossed"
 echo "  same   vetrix.exe's destination and vetrix-cross.exe's ($(stat -c %s "$work/c/out.bin") bytes)"
 
+# The result can be selected and copied: a click at its first byte, Shift+End
+# to the end of the row, Ctrl+C; the clipboard holds the row's characters,
+# the beginning of the result. The screenshot shows the highlight.
+result_box_x=$((120 + 120 + 30)) result_box_y=$((1080 + 1920 + 60))  # Frame2 + xResult
+xdotool mousemove --window "$win" $((border + result_box_x / 15)) $((top + result_box_y / 15)) \
+  click 1
+sleep 0.2
+xdotool key --clearmodifiers shift+End ctrl+c
+sleep 0.5
+copied=$(xclip -selection clipboard -o 2>/dev/null | od -An -tx1 | tr -d ' \n' || true)
+[ -n "$copied" ] || fail "nothing was copied from the result"
+# Wine hands a text to X with its CR LF as LF.
+expected=$({ tr -d '\r' <"$work/c/out.bin" || true; } | head -c $((${#copied} / 2)) |
+  od -An -tx1 | tr -d ' \n')
+[ "$copied" = "$expected" ] ||
+  fail "the copied row is not the result's beginning: [$copied] against [$expected]"
+echo "  copied the result's first row ($((${#copied} / 2)) bytes) from a selection"
+
 # Closing the window (Alt+F4 sends it WM_CLOSE) ends the program.
 click 4000 500
 xdotool key alt+F4

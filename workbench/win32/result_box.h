@@ -1,5 +1,6 @@
 // The result box: a read-only, multi-line view of the job's result with a
-// vertical scroll bar, one character per byte. It wraps at its width and
+// vertical scroll bar, one character per byte; its text can be selected with
+// the mouse or the keyboard and copied (Ctrl+C or its context menu). It wraps at its width and
 // paints only the rows in sight, so a result of megabytes that grows a piece
 // at a time stays cheap to show; the system's edit control recomputes its
 // whole text at every change, which took seconds a refresh at a few hundred
@@ -38,6 +39,14 @@ class ResultBox {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void Paint();
   void Scroll(int code, int64_t to);
+  // The position between bytes nearest a point of the box.
+  int64_t PositionAt(int x, int y) const;
+  void MoveCursor(int64_t position, bool extend);
+  void SelectAll();
+  // The selected bytes' characters to the clipboard.
+  void Copy() const;
+  void KeyDown(WPARAM key);
+  void ContextMenu(int x, int y);
   void UpdateScrollBar();
   int64_t Columns() const;
   int VisibleRows() const;

@@ -13,6 +13,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <windowsx.h>  // GET_X_LPARAM and the like
 #undef DeleteFile
 #undef MessageBox
 #undef Yield
