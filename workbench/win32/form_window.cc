@@ -225,9 +225,24 @@ void FormWindow::MakeControls() {
               kFrame2.x + 5160, kFrame2.y + 360, 2415, 255);
   // Why a job stopped early; beside the result's label, empty otherwise. A
   // long message loses its middle, not its beginning.
-  MakeControl(L"STATIC", kJobStatus, "",
-              SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | WS_CLIPSIBLINGS, 0,
-              kFrame2.x + 3840, kFrame2.y + 1680, 5055, 255);
+  HWND status = MakeControl(L"STATIC", kJobStatus, "",
+                            SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_NOTIFY | WS_CLIPSIBLINGS,
+                            0, kFrame2.x + 3840, kFrame2.y + 1680, 5055, 255);
+  // The whole of a message in a tooltip over the line.
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&common);
+  status_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the controls
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(status);
+  tool.lpszText = const_cast<LPWSTR>(L"");
+  SendMessageW(status_tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(status_tip_, TTM_SETMAXTIPWIDTH, 0, Px(9015));
   // Labels and frames last, below the controls in the order the window draws
   // them, and each clipped to where no control stands: a label's place that
   // reaches into the control under it does not paint over that control's
@@ -546,7 +561,16 @@ void FormWindow::ShowAsStored() {
 }
 
 void FormWindow::ShowJobStatus(const std::string& text) {
-  SetWindowTextW(control(kJobStatus), Wide(text).c_str());
+  std::wstring wide = Wide(text);
+  SetWindowTextW(control(kJobStatus), wide.c_str());
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control(kJobStatus));
+  tool.lpszText = wide.data();
+  if (status_tip_ != nullptr) {
+    SendMessageW(status_tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 // --- A running job's display ---

@@ -119,6 +119,7 @@ class FormWindow : public form::FormControls {
   int Px(int twips) const;
 
   HWND hwnd_ = nullptr;
+  HWND status_tip_ = nullptr;  // the job status line's tooltip
   form::Form* form_ = nullptr;
   std::function<void()> exit_;
   std::function<void()> destroyed_;

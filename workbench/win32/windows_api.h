@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 #include <windowsx.h>  // GET_X_LPARAM and the like
+#include <commctrl.h>  // the tooltip of the status line
 #undef DeleteFile
 #undef MessageBox
 #undef Yield
