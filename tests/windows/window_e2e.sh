@@ -5,7 +5,8 @@
 # split code are typed, "Cross everything possible" and "Go" clicked, and the
 # destination must equal what vetrix-cross.exe writes for the same inputs.
 # Closing the window ends the program, and STATUS then says "No"; a second
-# start brings the inputs back. Keeps a screenshot of the finished job.
+# start brings the inputs back, and closing it during a job ends it at once.
+# Keeps a screenshot of the finished job.
 #
 #   window_e2e.sh VETRIX.EXE VETRIX-CROSS.EXE SCREENSHOT.png
 #
@@ -178,6 +179,20 @@ start_vetrix
 grep -qa '^Vetrix running=Yes' "$status_file" || fail "STATUS does not say Vetrix runs again"
 cmp -s "$work/prog/Vetrix.cfg" "$work/settings.before" || fail "the settings changed on a restart"
 [ "$(setting Destination)" = 'C:\out.bin' ] || fail "the destination did not come back"
+echo "  again  the inputs came back on a second start"
+
+# Closed during a job over larger files: the program ends at once, not when
+# the job would, and STATUS says so.
+for _ in $(seq 16); do cat "$work/c/one.txt"; done >"$work/c/big.txt"
+for _ in $(seq 16); do cat "$work/c/two.txt"; done >"$work/c/big2.txt"
+fill 1800 525 'C:\big.txt'
+fill 1800 765 'C:\big2.txt'
+rm -f "$work/c/out.bin"
+click 8400 1560                # xGo
+sleep 0.3
 xdotool key alt+F4
 wait_for_end
-echo "  again  the inputs came back on a second start"
+grep -qa '^Vetrix running=No' "$status_file" || fail "STATUS does not say Vetrix ended"
+[ "$(stat -c %s "$work/c/out.bin" 2>/dev/null || echo 0)" -lt "$(stat -c %s "$work/c/big.txt")" ] ||
+  fail "the job ran to its end before the window closed"
+echo "  ended  when closed during a job ($(stat -c %s "$work/c/out.bin" 2>/dev/null || echo 0) of $(stat -c %s "$work/c/big.txt") bytes written)"
