@@ -498,12 +498,22 @@ std::unique_ptr<Env> HostEnvForThisProgram() {
   if (dir.size() == 2 && dir[1] == ':') dir += '\\';  // a drive's root keeps its "\"
   std::string name = path.substr(cut + 1);
   if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-  if (auto override_dir = ProcessEnv("KAV_PROGRAM_DIR");
+  // The folders the environment names, as far as the code page can hold
+  // them: one it cannot (a user folder in Cyrillic, say) counts as not set,
+  // and the program starts all the same.
+  const DriveMap::Lookup folder_env = [](const std::string& variable) {
+    try {
+      return ProcessEnv(variable);
+    } catch (const Error&) {
+      return std::optional<std::string>();
+    }
+  };
+  if (auto override_dir = folder_env("KAV_PROGRAM_DIR");
       override_dir && !override_dir->empty()) {
     dir = *override_dir;
   }
-  return WithDataDir(NewHostEnv(DriveMap::FromEnvironment(ProcessEnv), dir, name),
-                     UserDataHostDir(ProcessEnv));
+  return WithDataDir(NewHostEnv(DriveMap::FromEnvironment(folder_env), dir, name),
+                     UserDataHostDir(folder_env));
 }
 
 }  // namespace kav
