@@ -4,16 +4,7 @@
 #ifndef PLATFORM_WINDOWS_WIN32_H_
 #define PLATFORM_WINDOWS_WIN32_H_
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#undef DeleteFile
-#undef MessageBox
-#undef Yield
+#include "platform/win32_api.h"
 
 #include <optional>
 #include <string>

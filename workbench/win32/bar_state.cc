@@ -1,27 +1,9 @@
 #include "workbench/win32/bar_state.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
-#include "platform/text.h"
-
 namespace kav::win32 {
-namespace {
-
-int Component(float value) {
-  return static_cast<int>(std::clamp(RoundHalfEven(value), 0.0, 255.0));
-}
-
-}  // namespace
-
-BarColours ColoursFor(float g) {
-  if (!(g >= 0.0f)) g = 0.0f;  // also NaN
-  if (g > 255.0f) g = 255.0f;
-  return {{Component(255.0f - g), Component(g), 0},
-          {0, Component(std::fabs(128.0f - g)), 0}};
-}
-
 void BarState::SetScale(double total) {
   EndPass();
   no_total_ = !(total > 0);

@@ -6,22 +6,13 @@
 
 #include <cstdint>
 
+#include "workbench/form/bar_colours.h"
+
 namespace kav::win32 {
 
-struct Rgb {
-  int red, green, blue;
-  bool operator==(const Rgb&) const = default;
-};
-
-struct BarColours {
-  Rgb fill;  // PrB
-  Rgb bar;   // PrBframe, behind the fill
-};
-
-// The colours for g = fill / scale x 255: fill (255 - g, g, 0), bar
-// (0, |128 - g|, 0), each rounded half to even. g outside 0-255 is taken as
-// its nearest end, so every component stays a colour.
-BarColours ColoursFor(float g);
+using form::BarColours;
+using form::ColoursFor;
+using form::Rgb;
 
 class BarState {
  public:

@@ -158,13 +158,7 @@ void FormWindow::MakeFonts() {
   fixed_font_ = CreateFontW(-MulDiv(9, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Fixedsys");
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(screen, fixed_font_);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(screen, &metrics);
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
-  fixed_row_height_ = std::max<int>(1, metrics.tmHeight);
+  fixed_row_height_ = std::max<int>(1, MetricsOf(fixed_font_).tmHeight);
 }
 
 HWND FormWindow::MakeControl(const wchar_t* window_class, int id, const std::string& text,

@@ -27,12 +27,7 @@ const wchar_t* ResultBox::RegisterClass() {
 }
 
 ResultBox::ResultBox(HWND hwnd, HFONT font) : hwnd_(hwnd), font_(font) {
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  const TEXTMETRICW metrics = MetricsOf(font_, hwnd_);
   cell_width_ = std::max<int>(1, metrics.tmAveCharWidth);
   line_height_ = std::max<int>(1, metrics.tmHeight);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

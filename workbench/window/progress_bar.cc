@@ -1,18 +1,13 @@
 #include "workbench/window/progress_bar.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "platform/text.h"
+#include "workbench/form/bar_colours.h"
 
 namespace kav::window {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-
-int Component(float value) {
-  return static_cast<int>(std::clamp(RoundHalfEven(value), 0.0, 255.0));
-}
 
 void Paint(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -23,10 +18,9 @@ void Paint(QWidget* widget, const QColor& colour) {
 }  // namespace
 
 BarColours ColoursFor(float g) {
-  if (!(g >= 0.0f)) g = 0.0f;  // also NaN
-  if (g > 255.0f) g = 255.0f;
-  return {QColor(Component(255.0f - g), Component(g), 0),
-          QColor(0, Component(std::fabs(128.0f - g)), 0)};
+  const auto colour = [](const form::Rgb& c) { return QColor(c.red, c.green, c.blue); };
+  const form::BarColours colours = form::ColoursFor(g);
+  return {colour(colours.fill), colour(colours.bar)};
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QFrame(parent) {

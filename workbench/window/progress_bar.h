@@ -15,9 +15,7 @@ struct BarColours {
   QColor bar;
 };
 
-// The colours for g = fill / scale x 255: fill (255 - g, g, 0), bar
-// (0, |128 - g|, 0), each rounded half to even. g outside 0-255 is taken as
-// its nearest end, so every component stays a colour.
+// form::ColoursFor in Qt's colours.
 BarColours ColoursFor(float g);
 
 class ProgressBar : public QFrame {
