@@ -8,7 +8,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -25,7 +24,7 @@
 #include "workbench/window/captions.h"
 #include "workbench/window/focus_ring.h"
 #include "workbench/window/frame_on_top.h"
-#include "workbench/window/list_model.h"
+#include "workbench/window/list_box.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
 
@@ -172,7 +171,7 @@ void Window::BuildControls() {
     int label_width;
     const char* name;
     int left;
-    QStringList design;
+    std::vector<std::string> design;
   };
   const ListPlace lists[] = {
       {"Label4", "Segments of file 1:", 'e', 1935, "SegList1", 120, {"SegList1"}},
@@ -180,7 +179,7 @@ void Window::BuildControls() {
       {"Label6", "Linkage:", 'L', 2295, "Linkage1", 4560, {}},
       {nullptr, nullptr, 0, 0, "Linkage2", 6720, {}},
   };
-  QListView* views[4];
+  ListBox* views[4];
   for (int i = 0; i < 4; ++i) {
     const ListPlace& p = lists[i];
     CaptionLabel* label = nullptr;
@@ -189,30 +188,21 @@ void Window::BuildControls() {
       label->setText(QString::fromLatin1(p.caption));
       Place(label, p.left, 840, p.label_width, 255);
     }
-    auto* view = Make<QListView>(frame2, p.name);
+    auto* view = new ListBox(p.design, frame2);
+    view->setObjectName(QString::fromLatin1(p.name));
     if (label != nullptr) label->LeadTo(view, QLatin1Char(p.letter));
     Place(view, p.left, 1080, 2055, 510);
     view->setFont(fixed);
-    view->setUniformItemSizes(true);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Entries are clipped at the right edge, as in a plain list box.
-    view->setTextElideMode(Qt::ElideNone);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    models_[i] = new ListModel(p.design, this);
-    view->setModel(models_[i]);
     KeepFrameOnTop(view);
-    views[i] = view;
+    views[i] = lists_[i] = view;
   }
   // As list boxes do, each list shows whole rows only: its height shrinks to
   // the nearest whole number of rows.
-  const int row = views[0]->sizeHintForRow(0);
-  if (row > 0) {
-    for (QListView* view : views) {
-      const int frame = 2 * view->frameWidth();
-      const int rows = std::max(1, (view->height() - frame) / row);
-      view->resize(view->width(), rows * row + frame);
-    }
+  const int row = views[0]->RowHeight();
+  for (ListBox* view : views) {
+    const int frame = 2 * view->frameWidth();
+    const int rows = std::max(1, (view->height() - frame) / row);
+    view->resize(view->width(), rows * row + frame);
   }
   seg_list1_ = views[0];
   seg_list2_ = views[1];
@@ -270,26 +260,26 @@ void Window::ConnectHandlers() {
     if (checked) form_.OptionClicked(false);
   });
   connect(go_, &QPushButton::clicked, this, [this] { form_.GoClicked(); });
-  const std::pair<QListView*, form::Linkage> linkages[] = {
+  const std::pair<ListBox*, form::Linkage> linkages[] = {
       {linkage1_, form::Linkage::kLinkage1}, {linkage2_, form::Linkage::kLinkage2}};
   for (const auto& [view, list] : linkages) {
     const auto clicked = [this, list = list] { form_.LinkageClicked(list); };
     // A change of selection, by the user or by the program, is the lists'
     // Click; so is a click on the entry that is already selected, which
     // changes no selection.
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, clicked);
-    connect(view, &QListView::clicked, this, clicked);
+    connect(view, &ListBox::SelectionChanged, this, clicked);
+    connect(view, &ListBox::RowClicked, this, clicked);
   }
 }
 
-ListModel* Window::list_model(ListId id) const { return models_[static_cast<int>(id)]; }
+ListBox* Window::list_box(ListId id) const { return lists_[static_cast<int>(id)]; }
 
 QLineEdit* Window::FieldControl(workbench::InputField field) const {
   QLineEdit* const fields[] = {file1_, file2_, destination_, split_code_};
   return fields[static_cast<int>(field)];
 }
 
-QListView* Window::LinkageControl(form::Linkage list) const {
+ListBox* Window::LinkageControl(form::Linkage list) const {
   return list == form::Linkage::kLinkage1 ? linkage1_ : linkage2_;
 }
 
@@ -337,28 +327,18 @@ void Window::SelectOption(bool everything) {
 }
 
 std::optional<int64_t> Window::SelectedRow(form::Linkage list) const {
-  std::optional<int64_t> row;
-  for (const QModelIndex& index : LinkageControl(list)->selectionModel()->selectedIndexes()) {
-    if (!row || index.row() < *row) row = index.row();
-  }
-  return row;
+  return LinkageControl(list)->SelectedRow();
 }
 
-int64_t Window::RowCount(form::Linkage list) const {
-  return LinkageControl(list)->model()->rowCount();
-}
+int64_t Window::RowCount(form::Linkage list) const { return LinkageControl(list)->RowCount(); }
 
 bool Window::RowSelected(form::Linkage list, int64_t row) const {
-  QListView* view = LinkageControl(list);
-  return view->selectionModel()->isSelected(view->model()->index(static_cast<int>(row), 0));
+  return LinkageControl(list)->SelectedRow() == row;
 }
 
 void Window::SelectRow(form::Linkage list, int64_t row) {
-  QListView* view = LinkageControl(list);
-  const QModelIndex target = view->model()->index(static_cast<int>(row), 0);
-  if (!target.isValid()) return;
-  view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-  view->scrollTo(target);
+  if (row < 0 || row >= RowCount(list)) return;
+  LinkageControl(list)->SelectRow(row);
 }
 
 workbench::WindowState Window::State() const {
@@ -403,14 +383,16 @@ void Window::ShowJobStatus(const QString& text) {
 void Window::AttachList(ListId id, std::shared_ptr<const engine::ListView> list) {
   // From here on the list shows this job's entries; until now it showed the
   // last job's.
-  list_model(id)->Attach(std::move(list));
+  list_box(id)->Attach(std::move(list));
 }
 
 void Window::EntryInserted(ListId id, int64_t position) {
-  list_model(id)->NoteInserted(position);
+  list_box(id)->NoteInserted(position);
 }
 
-void Window::EntryRemoved(ListId id, int64_t) { list_model(id)->NoteRemoved(); }
+void Window::EntryRemoved(ListId id, int64_t position) {
+  list_box(id)->NoteRemoved(position);
+}
 
 void Window::ResultCleared() { result_->Clear(); }
 
@@ -430,7 +412,7 @@ void Window::JobEnded() { bar_->EndPass(); }
 
 void Window::ShowChanges(bool lists) {
   if (lists) {
-    for (ListModel* model : models_) model->Publish();
+    for (ListBox* list : lists_) list->Publish();
   }
   result_->Refresh();
   bar_->Refresh();

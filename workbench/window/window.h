@@ -20,13 +20,12 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QRadioButton;
 
 namespace kav::window {
 
-class ListModel;
+class ListBox;
 class ProgressBar;
 class ResultBox;
 
@@ -73,7 +72,7 @@ class Window : public QWidget,
 
   bool job_running() const { return form_.job_running(); }
   ProgressBar* bar() const { return bar_; }
-  ListModel* list_model(engine::ListId id) const;
+  ListBox* list_box(engine::ListId id) const;
 
  signals:
   // The window is being closed (the shutdown hooks in here).
@@ -89,7 +88,7 @@ class Window : public QWidget,
   void ConnectHandlers();
   void SetTabOrder();
   QLineEdit* FieldControl(workbench::InputField field) const;
-  QListView* LinkageControl(form::Linkage list) const;
+  ListBox* LinkageControl(form::Linkage list) const;
   // A long message loses its middle, not its beginning; the whole of it is
   // in its tooltip.
   void ShowJobStatus(const QString& text);
@@ -131,11 +130,11 @@ class Window : public QWidget,
   QRadioButton* everything_ = nullptr;
   QRadioButton* randomly_ = nullptr;
   QPushButton* go_ = nullptr;
-  QListView* seg_list1_ = nullptr;
-  QListView* seg_list2_ = nullptr;
-  QListView* linkage1_ = nullptr;
-  QListView* linkage2_ = nullptr;
-  std::array<ListModel*, 4> models_{};  // by ListId
+  ListBox* seg_list1_ = nullptr;
+  ListBox* seg_list2_ = nullptr;
+  ListBox* linkage1_ = nullptr;
+  ListBox* linkage2_ = nullptr;
+  std::array<ListBox*, 4> lists_{};  // by ListId
   ResultBox* result_ = nullptr;
   ProgressBar* bar_ = nullptr;
   QLabel* job_status_ = nullptr;

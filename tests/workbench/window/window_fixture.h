@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -23,7 +22,7 @@
 #include "tests/support/test_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/window/byte_text.h"
-#include "workbench/window/list_model.h"
+#include "workbench/window/list_box.h"
 #include "workbench/window/progress_bar.h"
 #include "workbench/window/result_box.h"
 #include "workbench/window/window.h"
@@ -133,7 +132,7 @@ class WindowTest : public ::testing::Test {
     return widget;
   }
   QLineEdit* Field(const char* name) const { return Find<QLineEdit>(name); }
-  QListView* List(const char* name) const { return Find<QListView>(name); }
+  ListBox* List(const char* name) const { return Find<ListBox>(name); }
   ResultBox* Result() const { return Find<ResultBox>("xResult"); }
 
   void SetField(const char* name, const std::string& bytes) {
@@ -145,10 +144,9 @@ class WindowTest : public ::testing::Test {
 
   // The entries of a list as the job holds them.
   std::vector<std::string> Entries(engine::ListId id) const {
-    ListModel* model = window_->list_model(id);
+    ListBox* list = window_->list_box(id);
     std::vector<std::string> entries;
-    for (int row = 0; row < model->rowCount(); ++row)
-      entries.push_back(model->EntryBytes(row));
+    for (int64_t row = 0; row < list->RowCount(); ++row) entries.push_back(list->EntryBytes(row));
     return entries;
   }
 

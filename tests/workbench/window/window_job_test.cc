@@ -1,5 +1,6 @@
 // "Go": the job run through the window, with the window watching it.
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -58,8 +59,7 @@ TEST_F(WindowJobTest, WholeJobShowsEveryPassAndWritesTheDestination) {
   EXPECT_EQ(Entries(ListId::kLinkage1), (Strings{"AB;", "cd;", "xyz;"}));
   EXPECT_EQ(Entries(ListId::kLinkage2), (Strings{"XY;", "zz;", "klm;"}));
   // Lists show one character per byte, control bytes as visible symbols.
-  ListModel* left = window_->list_model(ListId::kSegList2);
-  EXPECT_EQ(left->data(left->index(0), Qt::DisplayRole).toString(),
+  EXPECT_EQ(window_->list_box(ListId::kSegList2)->EntryText(0),
             QString::fromUtf8("qq\xE2\x98\xBAqq;"));
 
   const std::string result = "ab;zz;klm;XY;q\x01";
@@ -362,14 +362,15 @@ TEST_F(WindowJobTest, ViewsFollowTheJobWhileItRuns) {
   SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", true);
   // Every byte reported: the job lasts a few of the window's event slices.
   window_->SetStepsPerReport(1);
-  QListView* seg_list1 = List("SegList1");
+  ListBox* seg_list1 = List("SegList1");
   QWidget* fill = Find("PrB");
-  int rows_seen = 0, widest_fill = 0, polls = 0;
+  int64_t rows_seen = 0;
+  int widest_fill = 0, polls = 0;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (!window_->job_running()) return;
     ++polls;
-    rows_seen = std::max(rows_seen, seg_list1->model()->rowCount());
+    rows_seen = std::max(rows_seen, seg_list1->RowCount());
     widest_fill = std::max(widest_fill, fill->width());
     // The lists catch up every tenth of a second: until they have, the job
     // is made to last that long, as it would on a slower machine or a
@@ -382,7 +383,7 @@ TEST_F(WindowJobTest, ViewsFollowTheJobWhileItRuns) {
   // The views learnt of the entries and the bar moved before the job ended.
   EXPECT_GT(rows_seen, 0);
   EXPECT_GT(widest_fill, 1);
-  EXPECT_EQ(seg_list1->model()->rowCount(), 200000);
+  EXPECT_EQ(seg_list1->RowCount(), 200000);
 }
 
 TEST_F(WindowJobTest, ListsHoldMoreThan32767Entries) {
@@ -396,14 +397,14 @@ TEST_F(WindowJobTest, ListsHoldMoreThan32767Entries) {
   env_.WriteFile("C:\\two.txt", two);
   SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "10", true);
   Go();
-  EXPECT_EQ(List("SegList1")->model()->rowCount(), 40000);
-  EXPECT_EQ(List("SegList2")->model()->rowCount(), 0);
-  QListView* linkage1 = List("Linkage1");
-  QListView* linkage2 = List("Linkage2");
-  ASSERT_EQ(linkage1->model()->rowCount(), 40000);
+  EXPECT_EQ(List("SegList1")->RowCount(), 40000);
+  EXPECT_EQ(List("SegList2")->RowCount(), 0);
+  ListBox* linkage1 = List("Linkage1");
+  ListBox* linkage2 = List("Linkage2");
+  ASSERT_EQ(linkage1->RowCount(), 40000);
   EXPECT_EQ(Entries(ListId::kLinkage2).back(), "y\n");
-  linkage1->setCurrentIndex(linkage1->model()->index(39999, 0));
-  EXPECT_EQ(linkage2->currentIndex().row(), 39999);
+  linkage1->SelectRow(39999);
+  EXPECT_EQ(linkage2->SelectedRow(), 39999);
   EXPECT_EQ(env_.ReadFile("C:\\out.txt"), two);
 }
 
@@ -415,35 +416,30 @@ class LinkageTest : public WindowJobTest {
     SetInputs("C:\\one.txt", "C:\\two.txt", "C:\\out.txt", "59", true);
     Go();
   }
-  void ClickRow(QListView* list, int row) {
-    const QRect rect = list->visualRect(list->model()->index(row, 0));
+  void ClickRow(ListBox* list, int row) {
+    const QRect rect = list->RowRect(row);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
-  static int Selected(QListView* list) {
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.front().row();
-  }
+  static int64_t Selected(ListBox* list) { return list->SelectedRow().value_or(-1); }
 };
 
 TEST_F(LinkageTest, ClickSelectsThePartnerInTheOtherList) {
   Show();
   RunJob("a;b;c;", "x;y;z;");
-  QListView* linkage1 = List("Linkage1");
-  QListView* linkage2 = List("Linkage2");
-  ASSERT_EQ(linkage1->model()->rowCount(), 3);
+  ListBox* linkage1 = List("Linkage1");
+  ListBox* linkage2 = List("Linkage2");
+  ASSERT_EQ(linkage1->RowCount(), 3);
   int changes1 = 0, changes2 = 0;
-  QObject::connect(linkage1->selectionModel(), &QItemSelectionModel::selectionChanged,
-                   [&] { ++changes1; });
-  QObject::connect(linkage2->selectionModel(), &QItemSelectionModel::selectionChanged,
-                   [&] { ++changes2; });
+  QObject::connect(linkage1, &ListBox::SelectionChanged, [&] { ++changes1; });
+  QObject::connect(linkage2, &ListBox::SelectionChanged, [&] { ++changes2; });
 
   ClickRow(linkage1, 1);
   EXPECT_EQ(Selected(linkage2), 1);
   EXPECT_EQ(changes1, 1);  // the partner's handler found its entry selected
   EXPECT_EQ(changes2, 1);
 
-  linkage2->scrollToBottom();
+  linkage2->verticalScrollBar()->setValue(linkage2->verticalScrollBar()->maximum());
   ClickRow(linkage2, 2);
   EXPECT_EQ(Selected(linkage1), 2);
   EXPECT_EQ(Selected(linkage2), 2);
@@ -454,11 +450,11 @@ TEST_F(LinkageTest, ClickSelectsThePartnerInTheOtherList) {
 TEST_F(LinkageTest, ClickOnAnEmptyAreaChangesNothing) {
   Show();
   RunJob("a;", "x;");
-  QListView* linkage1 = List("Linkage1");
-  QListView* linkage2 = List("Linkage2");
+  ListBox* linkage1 = List("Linkage1");
+  ListBox* linkage2 = List("Linkage2");
   // Before any selection, and then with the pair selected.
   for (int round = 0; round < 2; ++round) {
-    const int before2 = Selected(linkage2);
+    const int64_t before2 = Selected(linkage2);
     QTest::mouseClick(linkage1->viewport(), Qt::LeftButton, {},
                       QPoint(5, linkage1->viewport()->height() - 3));
     EXPECT_EQ(Selected(linkage2), before2);

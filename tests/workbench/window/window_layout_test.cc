@@ -43,12 +43,12 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
       {"Option2", "QRadioButton", "Frame2", "Cross randomly", 5160, 360, 2415, 255},
       {"xGo", "QPushButton", "Frame2", "Go", 7680, 240, 1215, 495},
       {"Label4", "QLabel", "Frame2", "Segments of file 1:", 120, 840, 1935, 255},
-      {"SegList1", "QListView", "Frame2", "", 120, 1080, 2055, 510},
+      {"SegList1", "kav::window::ListBox", "Frame2", "", 120, 1080, 2055, 510},
       {"Label5", "QLabel", "Frame2", "Segments of file 2:", 2280, 840, 1935, 255},
-      {"SegList2", "QListView", "Frame2", "", 2280, 1080, 2055, 510},
+      {"SegList2", "kav::window::ListBox", "Frame2", "", 2280, 1080, 2055, 510},
       {"Label6", "QLabel", "Frame2", "Linkage:", 4560, 840, 2295, 255},
-      {"Linkage1", "QListView", "Frame2", "", 4560, 1080, 2055, 510},
-      {"Linkage2", "QListView", "Frame2", "", 6720, 1080, 2055, 510},
+      {"Linkage1", "kav::window::ListBox", "Frame2", "", 4560, 1080, 2055, 510},
+      {"Linkage2", "kav::window::ListBox", "Frame2", "", 6720, 1080, 2055, 510},
       {"Label7", "QLabel", "Frame2", "Result:", 120, 1680, 3615, 255},
       {"xResult", "kav::window::ResultBox", "Frame2", "", 120, 1920, 8775, 615},
       {"PrBframe", "kav::window::ProgressBar", "Frame2", "", 120, 2640, 8775, 255},
@@ -61,13 +61,13 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(widget->parentWidget()->objectName(), c.inside);
     EXPECT_EQ(Caption(widget), c.caption);
     const QRect design(c.left / 15, c.top / 15, c.width / 15, c.height / 15);
-    auto* list = qobject_cast<QListView*>(widget);
+    auto* list = qobject_cast<ListBox*>(widget);
     if (list == nullptr) {
       EXPECT_EQ(widget->geometry(), design);
       continue;
     }
     // A list shows whole rows: its height shrinks to the nearest whole number.
-    const int row = List("SegList1")->sizeHintForRow(0);
+    const int row = List("SegList1")->RowHeight();
     const int frame = 2 * list->frameWidth();
     ASSERT_GT(row, 0);
     EXPECT_EQ(
@@ -181,7 +181,7 @@ TEST_F(WindowTest, ListsResultAndOptionsAtDesign) {
   EXPECT_TRUE(Entries(engine::ListId::kLinkage1).empty());
   EXPECT_TRUE(Entries(engine::ListId::kLinkage2).empty());
   for (const char* name : {"Linkage1", "Linkage2"}) {
-    EXPECT_EQ(List(name)->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(List(name)->SelectedRow()) << name;
   }
 
   ResultBox* result = Result();
