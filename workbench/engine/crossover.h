@@ -50,9 +50,9 @@ class CrossoverJob {
   // destroyed and change only inside Run().
   const ListView& list(ListId id) const;
   std::string_view result() const { return result_; }
-  // Frees the result, for a caller that keeps its own copy (the window's
-  // result box); result() is empty afterwards.
-  void ReleaseResult() { ByteString().swap(result_); }
+  // The same, where the job keeps it: a window's result box shows it there
+  // as the job writes it, and keeps the job alive to do so.
+  const ByteString& result_text() const { return result_; }
   // What has been written to the destination so far reaches the file now
   // (for a program that ends in the middle of a job).
   void FlushDestination();

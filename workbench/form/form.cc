@@ -198,8 +198,6 @@ void Form::GoClicked() {
     controls_.BarFill(report.bar->fill);
   }
   controls_.ShowChanges(/*lists=*/true);
-  // The result box holds the result now; the lists still need the job.
-  job_->ReleaseResult();
 #ifdef __GLIBC__
   // The job's working tables are freed by now; the C library keeps freed
   // memory for later unless asked to give it back, and a window stays open.
@@ -222,7 +220,9 @@ void Form::EntryInserted(ListId id, int64_t position) {
 
 void Form::EntryRemoved(ListId id, int64_t position) { controls_.EntryRemoved(id, position); }
 
-void Form::ResultCleared() { controls_.ResultCleared(); }
+void Form::ResultCleared() {
+  controls_.FollowResult(std::shared_ptr<const engine::ByteString>(job_, &job_->result_text()));
+}
 
 void Form::ResultAppended(std::string_view bytes) { controls_.ResultAppended(bytes); }
 

@@ -66,7 +66,10 @@ class FormControls {
                           std::shared_ptr<const engine::ListView> list) = 0;
   virtual void EntryInserted(engine::ListId id, int64_t position) = 0;
   virtual void EntryRemoved(engine::ListId id, int64_t position) = 0;
-  virtual void ResultCleared() = 0;
+  // From now on the result box shows `result` as the job writes it, empty
+  // so far; the bytes ResultAppended() adds and ResultOverwritten() changes
+  // are in it already (valid while the pointer lives).
+  virtual void FollowResult(std::shared_ptr<const engine::ByteString> result) = 0;
   virtual void ResultAppended(std::string_view bytes) = 0;
   virtual void ResultOverwritten(int64_t position, std::string_view bytes) = 0;
   virtual void ResultShown(std::string_view text) = 0;

@@ -581,7 +581,9 @@ void FormWindow::EntryRemoved(ListId id, int64_t position) {
   list_box(id).NoteRemoved(position);
 }
 
-void FormWindow::ResultCleared() { result_->Clear(); }
+void FormWindow::FollowResult(std::shared_ptr<const engine::ByteString> result) {
+  result_->Follow(std::move(result));
+}
 
 void FormWindow::ResultAppended(std::string_view bytes) { result_->Append(bytes); }
 

@@ -39,6 +39,11 @@ void ResultBox::Clear() {
   top_row_ = 0;
 }
 
+void ResultBox::Follow(std::shared_ptr<const engine::ByteString> result) {
+  shown_.Follow(std::move(result));
+  top_row_ = 0;
+}
+
 void ResultBox::Append(std::string_view bytes) { shown_.Append(bytes); }
 
 void ResultBox::Overwrite(int64_t position, std::string_view bytes) {

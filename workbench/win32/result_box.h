@@ -28,12 +28,13 @@ class ResultBox {
 
   // The box's own copy of the text; the window catches up at Refresh().
   void Clear();
+  void Follow(std::shared_ptr<const engine::ByteString> result);
   void Append(std::string_view bytes);
   void Overwrite(int64_t position, std::string_view bytes);
   void SetBytes(std::string_view bytes);
   void Refresh();
 
-  const std::string& bytes() const { return shown_.bytes(); }
+  std::string_view bytes() const { return shown_.bytes(); }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -27,6 +27,10 @@ ResultBox::ResultBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void ResultBox::Clear() { shown_.Clear(); }
 
+void ResultBox::Follow(std::shared_ptr<const engine::ByteString> result) {
+  shown_.Follow(std::move(result));
+}
+
 void ResultBox::Append(std::string_view bytes) { shown_.Append(bytes); }
 
 void ResultBox::Overwrite(int64_t position, std::string_view bytes) {

@@ -26,14 +26,16 @@ class ResultBox : public QAbstractScrollArea {
  public:
   explicit ResultBox(QWidget* parent = nullptr);
 
-  // The box's own copy of the text; the views catch up at Refresh().
+  // What the box shows (see form::ShownBytes); the view catches up at
+  // Refresh().
   void Clear();
+  void Follow(std::shared_ptr<const engine::ByteString> result);
   void Append(std::string_view bytes);
   void Overwrite(int64_t position, std::string_view bytes);
   void SetBytes(std::string_view bytes);
   void Refresh();
 
-  const std::string& bytes() const { return shown_.bytes(); }
+  std::string_view bytes() const { return shown_.bytes(); }
   // The selected bytes: [start, end) of bytes().
   int64_t selection_start() const { return shown_.selection_start(); }
   int64_t selection_end() const { return shown_.selection_end(); }

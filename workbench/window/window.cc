@@ -394,7 +394,9 @@ void Window::EntryRemoved(ListId id, int64_t position) {
   list_box(id)->NoteRemoved(position);
 }
 
-void Window::ResultCleared() { result_->Clear(); }
+void Window::FollowResult(std::shared_ptr<const engine::ByteString> result) {
+  result_->Follow(std::move(result));
+}
 
 void Window::ResultAppended(std::string_view bytes) { result_->Append(bytes); }
 

@@ -111,7 +111,7 @@ class Window : public QWidget,
   void AttachList(engine::ListId id, std::shared_ptr<const engine::ListView> list) override;
   void EntryInserted(engine::ListId id, int64_t position) override;
   void EntryRemoved(engine::ListId id, int64_t position) override;
-  void ResultCleared() override;
+  void FollowResult(std::shared_ptr<const engine::ByteString> result) override;
   void ResultAppended(std::string_view bytes) override;
   void ResultOverwritten(int64_t position, std::string_view bytes) override;
   void ResultShown(std::string_view text) override;

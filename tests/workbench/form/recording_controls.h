@@ -80,7 +80,7 @@ class RecordingControls : public FormControls {
   }
   void EntryInserted(engine::ListId, int64_t) override { ++list_events; }
   void EntryRemoved(engine::ListId, int64_t) override { ++list_events; }
-  void ResultCleared() override { result.clear(); }
+  void FollowResult(std::shared_ptr<const engine::ByteString>) override { result.clear(); }
   void ResultAppended(std::string_view bytes) override { result.append(bytes); }
   void ResultOverwritten(int64_t position, std::string_view bytes) override {
     result.replace(static_cast<size_t>(position), bytes.size(), bytes);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace kav::form {
 namespace {
 
@@ -20,6 +22,46 @@ TEST(ShownBytesTest, TheJobsReportsChangeTheBytesAndMarkThemForDrawing) {
   EXPECT_FALSE(shown.TakeDirty());
   EXPECT_TRUE(shown.Assign("ab"));
   EXPECT_TRUE(shown.TakeDirty());
+}
+
+// While a job runs the box shows the job's own result: the job appends and
+// overwrites there, and the reports only say how far it has come.
+TEST(ShownBytesTest, AFollowedResultIsShownWhereTheJobWritesIt) {
+  auto result = std::make_shared<engine::ByteString>();
+  result->reserve(16);
+  ShownBytes shown;
+  shown.Append("old");
+  shown.Select(1, 3);
+  shown.Follow(result);
+  EXPECT_EQ(shown.bytes(), "");
+  EXPECT_EQ(shown.Selected(), "");
+  EXPECT_TRUE(shown.TakeDirty());
+
+  result->append("abcdef");
+  shown.Append(std::string_view(*result).substr(0, 4));  // reported so far
+  EXPECT_EQ(shown.bytes(), "abcd");
+  EXPECT_EQ(shown.bytes().data(), result->data()) << "shown in place, not copied";
+  EXPECT_TRUE(shown.TakeDirty());
+  shown.Append(std::string_view(*result).substr(4));
+  result->replace(1, 2, "XY");
+  shown.Overwrite(1, "XY");
+  EXPECT_EQ(shown.bytes(), "aXYdef");
+  EXPECT_TRUE(shown.TakeDirty());
+
+  // The job shows its whole result at the end: still in place.
+  EXPECT_TRUE(shown.Assign(*result));
+  EXPECT_EQ(shown.bytes().data(), result->data());
+  shown.SelectAll();
+  EXPECT_EQ(shown.Selected(), "aXYdef");
+  // Any other text is a copy of its own, and the result is no longer shown.
+  EXPECT_TRUE(shown.Assign("other"));
+  result->assign("changed");
+  EXPECT_EQ(shown.bytes(), "other");
+  EXPECT_FALSE(shown.Assign("other"));
+  shown.Follow(result);
+  shown.Clear();
+  result->assign("changed again");
+  EXPECT_EQ(shown.bytes(), "");
 }
 
 TEST(ShownBytesTest, TheSelectionStaysInsideTheBytes) {
