@@ -11,6 +11,29 @@ std::u16string_view Units(std::wstring_view text) {
   return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
+// The system's own text for `code`, in its language, on one line and without
+// the full stop it closes with; empty when it has none.
+std::string SystemText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  if (n == 0 || buffer == nullptr) return {};
+  // A message of several lines becomes one: it ends up in log lines and in
+  // the tools' one-line answers.
+  std::wstring text;
+  for (wchar_t c : std::wstring_view(buffer, n)) {
+    if (c != L'\r') text += c == L'\n' ? L' ' : c;
+  }
+  ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
+  const size_t start = text.find_first_not_of(L' ');
+  if (start == std::wstring::npos) return {};
+  // Only for a person to read: a character the code page cannot hold is "?".
+  return CodePageForReading(Units(std::wstring_view(text).substr(start)));
+}
+
 }  // namespace
 
 std::wstring Widen(std::string_view text) {
@@ -38,7 +61,9 @@ std::string Utf8Of(std::wstring_view text) {
 }
 
 Error ErrorFromCode(DWORD code, const std::string& what) {
-  const std::string message = what + ": Windows error " + std::to_string(code);
+  std::string text = SystemText(code);
+  if (text.empty()) text = "Windows error " + std::to_string(code);
+  const std::string message = what + ": " + text;
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
       return Error(ErrorKind::kFileNotFound, message);

@@ -26,6 +26,8 @@ std::string Utf8Of(std::wstring_view text);
 
 // The error of a Win32 error code, with the kinds this host's errors have:
 // 183 ("already exists") is kFileExists, as a rename onto a name is there.
+// Its message is `what`, ": " and the system's text for the code, or
+// "Windows error N" when the system has none.
 Error ErrorFromCode(DWORD code, const std::string& what);
 // The error of GetLastError().
 inline Error LastError(const std::string& what) {

@@ -157,5 +157,48 @@ TEST_F(WindowsHostEnv, StartsAProgramWithoutWaitingForIt) {
   EXPECT_EQ(KindOf([&] { plain->StartProgram("  ", 1); }), ErrorKind::kInvalidArgument);
 }
 
+// A failure says what the system says of it, on one line as the logs and
+// the tools' answers need it, whatever kind it maps to.
+TEST_F(WindowsHostEnv, AFailureCarriesTheSystemsOwnText) {
+  Write("C:\\Prog\\here.txt", "x");
+  Write("C:\\Prog\\there.txt", "y");
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    ErrorKind kind;
+  } cases[] = {
+      {"a missing file", [&] { env_->OpenForInput("C:\\Prog\\none.txt"); },
+       ErrorKind::kFileNotFound},
+      {"a missing folder", [&] { env_->OpenForInput("C:\\None\\a.txt"); },
+       ErrorKind::kPathNotFound},
+      {"a name the system refuses", [&] { env_->FileSize("C:\\Prog\\bad|name"); },
+       ErrorKind::kInvalidArgument},
+      {"a rename onto a file",
+       [&] { env_->RenameFile("C:\\Prog\\here.txt", "C:\\Prog\\there.txt"); },
+       ErrorKind::kFileExists},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      const std::string message = e.what();
+      // "<path>: <the system's text>"
+      const size_t colon = message.find(": ");
+      ASSERT_NE(colon, std::string::npos) << message;
+      EXPECT_EQ(message.rfind("C:\\", 0), 0u) << message;
+      const std::string text = message.substr(colon + 2);
+      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(text.find("Windows error"), std::string::npos) << message;
+      EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << message;
+      EXPECT_NE(text.front(), ' ');
+      EXPECT_NE(text.back(), ' ');
+      EXPECT_NE(text.back(), '.');
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kav
