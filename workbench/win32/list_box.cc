@@ -1,16 +1,14 @@
 #include "workbench/win32/list_box.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "workbench/win32/display_text.h"
 
 namespace kav::win32 {
 namespace {
-
-// Changes replayed one by one at most; past that a new count is cheaper (an
-// insertion costs the list box most of a millisecond under Wine).
-constexpr size_t kMaxReplayed = 32;
 
 // A list box counts its rows in an int.
 WPARAM Row(int64_t row) { return static_cast<WPARAM>(std::min<int64_t>(row, INT32_MAX)); }
@@ -24,51 +22,45 @@ ListBox::ListBox(HWND hwnd, std::shared_ptr<const engine::ListView> design)
 
 void ListBox::Attach(std::shared_ptr<const engine::ListView> list) {
   list_ = std::move(list);
-  changes_.clear();
-  only_appends_ = true;
-  too_many_ = false;
+  changes_.Clear();
   SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
   SetCount(list_ ? list_->size() : 0);
 }
 
 void ListBox::NoteInserted(int64_t position) {
-  if (list_ && position != list_->size() - 1) only_appends_ = false;
-  if (changes_.size() < kMaxReplayed) {
-    changes_.push_back({position, true});
-  } else {
-    too_many_ = true;
-  }
+  changes_.Inserted(position, list_ ? list_->size() : position + 1);
 }
 
-void ListBox::NoteRemoved(int64_t position) {
-  only_appends_ = false;
-  if (changes_.size() < kMaxReplayed) {
-    changes_.push_back({position, false});
-  } else {
-    too_many_ = true;
-  }
-}
+void ListBox::NoteRemoved(int64_t position) { changes_.Removed(position); }
 
 void ListBox::Publish() {
-  if (changes_.empty() && !too_many_) return;
+  if (!changes_.any()) return;
   const int64_t now = list_ ? list_->size() : 0;
-  if (only_appends_) {
+  if (changes_.only_appends()) {
     SetCount(now);  // rows only added at the end: the selection stands
-  } else if (!too_many_) {
-    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-    for (const Change& change : changes_) {
-      SendMessageW(hwnd_, change.inserted ? LB_INSERTSTRING : LB_DELETESTRING,
-                   Row(change.position), 0);
-    }
-    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hwnd_, nullptr, TRUE);
-  } else {
-    SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetCount(now);
+    changes_.Clear();
+    return;
   }
-  changes_.clear();
-  only_appends_ = true;
-  too_many_ = false;
+  // A new count, not the changes replayed one by one: an insertion costs the
+  // list box most of a millisecond under Wine, and the box has no data of
+  // its own to move. Where the selected and the top row go is worked out
+  // here instead.
+  const LRESULT selected = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
+  const LRESULT top = SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0);
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hwnd_, LB_SETCOUNT, Row(now), 0);
+  if (selected != LB_ERR) {
+    const std::optional<int64_t> row = changes_.Follow(selected, now);
+    SendMessageW(hwnd_, LB_SETCURSEL, row ? Row(*row) : static_cast<WPARAM>(-1), 0);
+  }
+  if (top != LB_ERR) {
+    if (const std::optional<int64_t> row = changes_.Follow(top, now)) {
+      SendMessageW(hwnd_, LB_SETTOPINDEX, Row(*row), 0);
+    }
+  }
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  changes_.Clear();
 }
 
 void ListBox::SetCount(int64_t count) {

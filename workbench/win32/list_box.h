@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "workbench/engine/segment_list.h"
+#include "workbench/win32/list_changes.h"
 #include "workbench/win32/windows_api.h"
 
 namespace kav::win32 {
@@ -26,9 +26,9 @@ class ListBox {
   void Attach(std::shared_ptr<const engine::ListView> list);
   void NoteInserted(int64_t position);
   void NoteRemoved(int64_t position);
-  // Brings the box up to the list's present content. A few changes are
-  // replayed one by one, so that a selected row keeps its entry; many are
-  // taken as a new content, which clears the selection.
+  // Brings the box up to the list's present content in one new count. The
+  // selected row and the top row follow their entries through the changes
+  // (ListChanges::Follow), or keep their places after very many.
   void Publish();
 
   // Draws one row (WM_DRAWITEM).
@@ -38,17 +38,11 @@ class ListBox {
   const engine::ListView* list() const { return list_.get(); }
 
  private:
-  struct Change {
-    int64_t position;
-    bool inserted;
-  };
   void SetCount(int64_t count);
 
   HWND hwnd_;
   std::shared_ptr<const engine::ListView> list_;
-  std::vector<Change> changes_;  // since the last Publish()
-  bool only_appends_ = true;
-  bool too_many_ = false;
+  ListChanges changes_;  // since the last Publish()
 };
 
 }  // namespace kav::win32
