@@ -73,6 +73,34 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
   }
 }
 
+// The newer calls of user32 that tell the dpi of a window's monitor (Windows
+// 10 1607 on), looked up when first needed so that the program still starts
+// where they are missing; there every window has the system's dpi.
+template <typename Call>
+Call User32(const char* name) {
+  return reinterpret_cast<Call>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int DpiOf(HWND window, int system_dpi) {
+  static const auto get = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const int dpi = get != nullptr ? static_cast<int>(get(window)) : 0;
+  return dpi > 0 ? dpi : system_dpi;
+}
+
+// The outer size of a window whose client area is `client`, at `dpi`.
+SIZE FrameFor(SIZE client, int dpi) {
+  static const auto adjust =
+      User32<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, client.cx, client.cy};
+  if (adjust != nullptr) {
+    adjust(&frame, kWindowStyle, FALSE, 0, static_cast<UINT>(dpi));
+  } else {
+    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+  }
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 void RegisterClasses(WNDPROC window_proc) {
   static const bool registered = [window_proc] {
     WNDCLASSEXW window{};
@@ -118,12 +146,20 @@ FormWindow::FormWindow() : exit_([] { ExitProcess(0); }) {
   if (dpi_ <= 0) dpi_ = 96;
   MakeFonts();
 
-  RECT frame{0, 0, Px(kClientWidth), Px(kClientHeight)};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+  SIZE frame = FrameFor({Px(kClientWidth), Px(kClientHeight)}, dpi_);
   // The system chooses where the window stands.
   CreateWindowExW(0, kWindowClass, L"KAV Project", kWindowStyle, CW_USEDEFAULT,
-                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                  CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr,
+                  GetModuleHandleW(nullptr), this);
+  // The monitor it stands on may have a dpi of its own.
+  if (const int dpi = DpiOf(hwnd_, dpi_); dpi != dpi_) {
+    dpi_ = dpi;
+    for (HFONT font : {control_font_, bold_font_, fixed_font_}) DeleteObject(font);
+    MakeFonts();
+    frame = FrameFor({Px(kClientWidth), Px(kClientHeight)}, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   icon_ = MakeCrossingIcon(GetSystemMetrics(SM_CXICON));
   small_icon_ = MakeCrossingIcon(GetSystemMetrics(SM_CXSMICON));
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -170,6 +206,7 @@ HWND FormWindow::MakeControl(const wchar_t* window_class, int id, const std::str
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
       nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control_font_), FALSE);
+  placed_.push_back({control, {left, top, width, height}});
   return control;
 }
 
@@ -284,6 +321,44 @@ void FormWindow::MakeControls() {
   ShowBar();
 }
 
+void FormWindow::ApplyDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  const HFONT old_fonts[] = {control_font_, bold_font_, fixed_font_};
+  MakeFonts();
+  auto fixed = [this](HWND hwnd) {
+    if (hwnd == result_->hwnd()) return true;
+    for (const auto& list : lists_) {
+      if (list->hwnd() == hwnd) return true;
+    }
+    return false;
+  };
+  for (const Placed& p : placed_) {
+    SetWindowPos(p.hwnd, nullptr, Px(p.twips.left), Px(p.twips.top), Px(p.twips.right),
+                 Px(p.twips.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT font = fixed(p.hwnd) ? fixed_font_ : control_font_;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i] == p.hwnd && bold_[i]) font = bold_font_;
+    }
+    SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  for (const auto& list : lists_) {
+    SendMessageW(list->hwnd(), LB_SETITEMHEIGHT, 0, fixed_row_height_);
+  }
+  result_->SetFont(fixed_font_);
+  if (status_tip_ != nullptr) SendMessageW(status_tip_, TTM_SETMAXTIPWIDTH, 0, Px(9015));
+  DrawBar();
+  for (HFONT font : old_fonts) DeleteObject(font);
+  // Where the system suggests, which keeps the window on the monitor that
+  // it moved to.
+  if (suggested != nullptr) {
+    SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 // --- Messages ---
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
@@ -325,6 +400,9 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     }
+    case WM_DPICHANGED:
+      ApplyDpi(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_SIZE:
       ++sizes_;
       OnSized();
@@ -598,7 +676,10 @@ void FormWindow::BarScale(double total) { bar_->SetScale(total); }
 void FormWindow::BarFill(double done) { bar_->SetFill(done); }
 
 void FormWindow::ShowBar() {
-  if (!bar_->TakeChange()) return;
+  if (bar_->TakeChange()) DrawBar();
+}
+
+void FormWindow::DrawBar() {
   RECT inside;
   GetClientRect(bar_frame_, &inside);
   const int width = static_cast<int>(std::lround(bar_->Share() * inside.right));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "workbench/form/form.h"
 #include "workbench/form/form_controls.h"
@@ -104,6 +105,8 @@ class FormWindow : public form::FormControls {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void MakeFonts();
   void MakeControls();
+  // Places and fonts for a new dpi (the window moved to another monitor).
+  void ApplyDpi(int dpi, const RECT* suggested);
   HWND MakeControl(const wchar_t* window_class, int id, const std::string& text,
                    DWORD style, DWORD ex_style, int left, int top, int width, int height,
                    HWND parent = nullptr);
@@ -113,6 +116,7 @@ class FormWindow : public form::FormControls {
   void OnSized();
   void OnClose();
   void ShowBar();
+  void DrawBar();
   void Publish(bool lists);
   ListBox& list_box(engine::ListId id) { return *lists_[static_cast<size_t>(id)]; }
   HWND linkage(form::Linkage list) const;
@@ -128,6 +132,12 @@ class FormWindow : public form::FormControls {
   HFONT bold_font_ = nullptr;
   HFONT fixed_font_ = nullptr;  // the lists and the result box
   int fixed_row_height_ = 16;
+  // Every control made by MakeControl, with its place in twips.
+  struct Placed {
+    HWND hwnd;
+    RECT twips;  // left, top, width, height
+  };
+  std::vector<Placed> placed_;
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;
   std::array<HWND, 4> fields_{};  // by InputField

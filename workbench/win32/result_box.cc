@@ -26,12 +26,18 @@ const wchar_t* ResultBox::RegisterClass() {
   return kName;
 }
 
-ResultBox::ResultBox(HWND hwnd, HFONT font) : hwnd_(hwnd), font_(font) {
+ResultBox::ResultBox(HWND hwnd, HFONT font) : hwnd_(hwnd) {
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetFont(font);
+}
+
+void ResultBox::SetFont(HFONT font) {
+  font_ = font;
   const TEXTMETRICW metrics = MetricsOf(font_, hwnd_);
   cell_width_ = std::max<int>(1, metrics.tmAveCharWidth);
   line_height_ = std::max<int>(1, metrics.tmHeight);
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   UpdateScrollBar();
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void ResultBox::Clear() {

@@ -33,8 +33,11 @@ class ResultBox {
   void Overwrite(int64_t position, std::string_view bytes);
   void SetBytes(std::string_view bytes);
   void Refresh();
+  // Draws with `font` from now on (the window's dpi changed).
+  void SetFont(HFONT font);
 
   std::string_view bytes() const { return shown_.bytes(); }
+  HWND hwnd() const { return hwnd_; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
