@@ -509,7 +509,31 @@ void FormWindow::PumpMessages() {
 }
 
 bool FormWindow::TakeDialogMessage(MSG& message) {
-  return hwnd_ != nullptr && IsDialogMessageW(hwnd_, &message);
+  if (hwnd_ == nullptr) return false;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && TabAroundBarFill()) {
+    return true;
+  }
+  return IsDialogMessageW(hwnd_, &message);
+}
+
+bool FormWindow::TabAroundBarFill() {
+  // The fill is a child of the bar, where the dialog manager's Tab does not
+  // go (the bar is no WS_EX_CONTROLPARENT, or the bar's own stop would be
+  // lost): its stop, between the bar and the control after it, is kept here.
+  const bool back = GetKeyState(VK_SHIFT) < 0;
+  HWND focus = GetFocus();
+  HWND to = nullptr;
+  if (focus == bar_fill_) {
+    to = back ? bar_frame_ : GetNextDlgTabItem(hwnd_, bar_frame_, FALSE);
+  } else if (focus == bar_frame_) {
+    if (!back) to = bar_fill_;
+  } else if (back && focus != nullptr && GetParent(focus) == hwnd_ &&
+             GetNextDlgTabItem(hwnd_, focus, TRUE) == bar_frame_) {
+    to = bar_fill_;
+  }
+  if (to == nullptr) return false;
+  SetFocus(to);
+  return true;
 }
 
 // --- Fields ---

@@ -117,6 +117,9 @@ class FormWindow : public form::FormControls {
   void OnClose();
   void ShowBar();
   void DrawBar();
+  // Tab or Shift+Tab into or out of the bar's fill; true when it moved the
+  // focus.
+  bool TabAroundBarFill();
   void Publish(bool lists);
   ListBox& list_box(engine::ListId id) { return *lists_[static_cast<size_t>(id)]; }
   HWND linkage(form::Linkage list) const;
