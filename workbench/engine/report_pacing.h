@@ -46,8 +46,15 @@ struct YieldSlices {
   // cannot tell the difference, and a job of a million steps does not pay
   // for a million passes of the event loop.
   int64_t events_ns = 5'000'000;
-  // Lists with many entries cost a layout pass each time they are shown,
-  // so they catch up less often than the bar and the result box.
+  // Where running them costs more (a slow window system: a pass under Wine
+  // takes milliseconds), the wait is `cost_factor` times what a pass costs,
+  // so that the window takes no more than a twelfth of the time; but the wait
+  // and a pass together stay within `events_max_ns`, so that the job never
+  // holds the window up for long.
+  int cost_factor = 12;
+  int64_t events_max_ns = 30'000'000;
+  // A list box of many entries takes milliseconds to take a new count (under
+  // Wine), so the lists catch up less often than the bar and the result box.
   int64_t lists_ns = 100'000'000;
   // Reading the clock at every step would cost more than many steps do;
   // the stride between readings adapts so that one falls about every
@@ -65,8 +72,9 @@ class YieldPacer {
 
   // A job starts: everything was shown just now.
   void JobStarted() {
+    // What a pass costs is the window's, not the job's: it is kept.
     stride_ = countdown_ = 1;
-    events_ran_ns_ = lists_shown_ns_ = clock_read_ns_ = clock_ns_();
+    events_ran_ns_ = lists_shown_ns_ = clock_read_ns_ = pass_started_ns_ = clock_ns_();
   }
   // A step of the next phase may cost a thousand times what one of the last
   // did: the stride between clock readings starts again from one.
@@ -79,7 +87,18 @@ class YieldPacer {
   }
   YieldAction Yield();
   // The window ran its events: the next slice starts now.
-  void EventsRan() { events_ran_ns_ = clock_read_ns_ = clock_ns_(); }
+  void EventsRan() {
+    events_ran_ns_ = clock_read_ns_ = clock_ns_();
+    // What a pass costs, smoothed: one slow pass (a list's first drawing)
+    // does not slow the window down for long.
+    const int64_t pass = events_ran_ns_ - pass_started_ns_;
+    pass_ns_ = passes_++ == 0 ? pass : (3 * pass_ns_ + pass) / 4;
+  }
+  // How long the window lets the job run between two passes of its events.
+  int64_t events_wait_ns() const {
+    return std::clamp(slices_.cost_factor * pass_ns_, slices_.events_ns,
+                      std::max(slices_.events_ns, slices_.events_max_ns - pass_ns_));
+  }
 
   int stride() const { return stride_; }
 
@@ -89,6 +108,9 @@ class YieldPacer {
   int64_t events_ran_ns_ = 0;
   int64_t lists_shown_ns_ = 0;
   int64_t clock_read_ns_ = 0;
+  int64_t pass_started_ns_ = 0;  // when the last pass of the events began
+  int64_t pass_ns_ = 0;          // what a pass costs, smoothed
+  int64_t passes_ = 0;
   int stride_ = 1;     // yields between two clock readings
   int countdown_ = 1;  // yields until the next reading
 };
@@ -101,7 +123,8 @@ inline YieldAction YieldPacer::Yield() {
   if (since_reading < slices_.clock_min_ns && stride_ < slices_.max_stride) stride_ *= 2;
   if (since_reading > slices_.clock_max_ns && stride_ > 1) stride_ /= 2;
   countdown_ = stride_;
-  if (now - events_ran_ns_ < slices_.events_ns) return YieldAction::kNothing;
+  if (now - events_ran_ns_ < events_wait_ns()) return YieldAction::kNothing;
+  pass_started_ns_ = now;
   if (now - lists_shown_ns_ < slices_.lists_ns) return YieldAction::kRunEvents;
   lists_shown_ns_ = now;
   return YieldAction::kRunEventsLists;

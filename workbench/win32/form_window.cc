@@ -707,11 +707,15 @@ void FormWindow::DrawBar() {
   RECT inside;
   GetClientRect(bar_frame_, &inside);
   const int width = static_cast<int>(std::lround(bar_->Share() * inside.right));
+  const BarColours colours = bar_->Colours();
+  // Most reports move the fill by less than a pixel: then nothing is drawn.
+  const DrawnBar drawn{width, inside.bottom, Colour(colours.fill), Colour(colours.bar)};
+  if (drawn == drawn_bar_) return;
   // The fill changes size: both boxes take the colours of its new width.
   MoveWindow(bar_fill_, 0, 0, width, inside.bottom, TRUE);
-  const BarColours colours = bar_->Colours();
-  SetBoxColour(bar_fill_, Colour(colours.fill));
-  SetBoxColour(bar_frame_, Colour(colours.bar));
+  if (drawn.fill != drawn_bar_.fill) SetBoxColour(bar_fill_, drawn.fill);
+  if (drawn.bar != drawn_bar_.bar) SetBoxColour(bar_frame_, drawn.bar);
+  drawn_bar_ = drawn;
 }
 
 void FormWindow::Publish(bool lists) {
@@ -725,8 +729,22 @@ void FormWindow::Publish(bool lists) {
 void FormWindow::ShowChanges(bool lists) { Publish(lists); }
 
 void FormWindow::RunEvents(bool lists) {
-  Publish(lists);
+  // A list box under Wine takes milliseconds to take a new count of a few
+  // hundred thousand rows: during a job the lists catch up one at a time,
+  // so that no pass of the events holds the window up for long.
+  if (lists) PublishNextList();
+  Publish(/*lists=*/false);
   PumpMessages();
+}
+
+void FormWindow::PublishNextList() {
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    ListBox& list = *lists_[(next_list_ + i) % lists_.size()];
+    if (!list.changed()) continue;
+    list.Publish();
+    next_list_ = (next_list_ + i + 1) % lists_.size();
+    return;
+  }
 }
 
 void FormWindow::JobEnded() { bar_->EndPass(); }

@@ -121,6 +121,7 @@ class FormWindow : public form::FormControls {
   // focus.
   bool TabAroundBarFill();
   void Publish(bool lists);
+  void PublishNextList();
   ListBox& list_box(engine::ListId id) { return *lists_[static_cast<size_t>(id)]; }
   HWND linkage(form::Linkage list) const;
   int Px(int twips) const;
@@ -147,6 +148,14 @@ class FormWindow : public form::FormControls {
   std::array<bool, 4> bold_{};
   std::optional<bool> option_;                     // at design neither is selected
   std::array<std::unique_ptr<ListBox>, 4> lists_;  // by ListId
+  size_t next_list_ = 0;  // the list that catches up first at the next pass
+  // The bar as last drawn: its fill's width and height and both colours.
+  struct DrawnBar {
+    int width = -1, height = -1;
+    COLORREF fill = CLR_INVALID, bar = CLR_INVALID;
+    bool operator==(const DrawnBar&) const = default;
+  };
+  DrawnBar drawn_bar_;
   std::unique_ptr<ResultBox> result_;
   HWND bar_frame_ = nullptr;
   HWND bar_fill_ = nullptr;

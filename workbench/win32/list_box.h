@@ -30,6 +30,8 @@ class ListBox {
   // selected row and the top row follow their entries through the changes
   // (ListChanges::Follow), or keep their places after very many.
   void Publish();
+  // Whether the list changed since the last Publish().
+  bool changed() const { return changes_.any(); }
 
   // Draws one row (WM_DRAWITEM).
   void Draw(const DRAWITEMSTRUCT& item, HFONT font) const;

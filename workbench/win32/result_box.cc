@@ -92,6 +92,13 @@ void ResultBox::UpdateScrollBar() {
       static_cast<int>(std::min<int64_t>(std::max<int64_t>(0, rows - 1), INT32_MAX));
   info.nPage = static_cast<UINT>(VisibleRows());
   info.nPos = static_cast<int>(std::min<int64_t>(top_row_, INT32_MAX));
+  // The same scroll bar again is not set: under Wine each setting draws it
+  // anew, at a cost the job's reports would pay many times a second.
+  if (info.nMax == shown_scroll_.nMax && info.nPage == shown_scroll_.nPage &&
+      info.nPos == shown_scroll_.nPos) {
+    return;
+  }
+  shown_scroll_ = info;
   SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
 }
 

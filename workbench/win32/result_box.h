@@ -61,6 +61,7 @@ class ResultBox {
   int line_height_ = 16;
   form::ShownBytes shown_;
   int64_t top_row_ = 0;
+  SCROLLINFO shown_scroll_{};  // as last set
 };
 
 }  // namespace kav::win32

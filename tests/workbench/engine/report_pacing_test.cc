@@ -73,6 +73,55 @@ TEST(YieldPacerTest, EventsRunEveryFewMillisecondsAndListsLessOften) {
   EXPECT_EQ(pacer.stride(), 1);
 }
 
+// A window whose passes are slow (a window system under Wine) runs them less
+// often, so that they take no more than a twelfth of the time, but a wait and a
+// pass together stay within 30 ms; a quick one keeps its 5 ms.
+TEST(YieldPacerTest, SlowPassesRunLessOftenButNeverLeaveTheWindowLong) {
+  const struct {
+    int64_t pass_ns;
+    int64_t wait_ms;          // between passes, once settled
+    int64_t most_percent;     // of the time in passes
+  } cases[] = {
+      {200'000, 5, 5},    // 0.2 ms a pass: every 5 ms as ever
+      {2 * kMs, 24, 8},   // 2 ms: twelve times that
+      {4 * kMs, 26, 14},  // 4 ms: twelve times would hold the window too long
+      {10 * kMs, 20, 34},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pass_ns);
+    FakeClock clock;
+    YieldPacer pacer(clock.Reader());
+    pacer.JobStarted();
+    int64_t in_passes = 0, last_pass_end = 0;
+    std::vector<int64_t> waits;
+    // One yield every 0.1 ms of the job's own work, for two seconds.
+    const int64_t start = clock.now;
+    while (clock.now - start < 2000 * kMs) {
+      clock.now += 100'000;
+      if (pacer.Yield() == YieldAction::kNothing) continue;
+      waits.push_back(clock.now - last_pass_end);
+      clock.now += c.pass_ns;  // the window's pass
+      in_passes += c.pass_ns;
+      last_pass_end = clock.now;
+      pacer.EventsRan();
+    }
+    ASSERT_GT(waits.size(), 20u);
+    for (size_t i = waits.size() - 10; i < waits.size(); ++i) {
+      EXPECT_GE(waits[i], c.wait_ms * kMs) << i;
+      EXPECT_LE(waits[i], (c.wait_ms + 1) * kMs) << i;  // a clock reading late
+    }
+    EXPECT_LE(in_passes * 100 / (clock.now - start), c.most_percent);
+    // The next job starts with what the window's passes are known to cost.
+    pacer.JobStarted();
+    const int64_t job_start = clock.now;
+    do {
+      clock.now += 100'000;
+    } while (pacer.Yield() == YieldAction::kNothing);
+    EXPECT_GE(clock.now - job_start, c.wait_ms * kMs);
+    EXPECT_LE(clock.now - job_start, (c.wait_ms + 1) * kMs);
+  }
+}
+
 TEST(YieldPacerTest, QuickStepsReadTheClockSeldomUntilAPhaseOrABreathStarts) {
   const struct {
     int64_t step_ns;
