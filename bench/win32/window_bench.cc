@@ -11,7 +11,9 @@
 //     most 50 ms; the worst run);
 // and the machine it ran on.
 //
-//   win32_window_bench [--sizes MB,MB,...] [--runs N]
+//   win32_window_bench [--sizes MB,MB,...] [--runs N] [--warmups N]
+//
+// The first run of each size (--warmups) is not counted, as in the Qt bench.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/machine.h"
+#include "bench/support/window_inputs.h"
 #include "platform/host_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/form/form.h"
@@ -36,40 +39,6 @@ using Clock = std::chrono::steady_clock;
 using kav::form::InputField;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Lines of words from a small vocabulary, so that many lines share a length
-// and pair up: the Qt bench's inputs.
-std::string Text(size_t size, uint64_t seed) {
-  std::mt19937_64 random(seed);
-  std::vector<std::string> words;
-  for (int i = 0; i < 5000; ++i) {
-    std::string word(2 + random() % 9, ' ');
-    for (char& c : word) c = static_cast<char>('a' + random() % 26);
-    words.push_back(word);
-  }
-  std::string text;
-  text.reserve(size + 128);
-  while (text.size() < size) {
-    const int count = 1 + static_cast<int>(random() % 10);
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) text += ' ';
-      text += words[random() % words.size()];
-    }
-    text += "\r\n";
-  }
-  text.resize(size);
-  return text;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The tool as this system names it: a path of the building host ("/...") is
 // on Wine's drive Z:.
@@ -164,36 +133,32 @@ struct SizeResult {
   bool same = true;
 };
 
-SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes, int runs) {
+SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes, int warmups,
+                   int runs) {
   const size_t size = megabytes << 20;
-  WriteFile(dir / "one.txt", Text(size, 1));
-  WriteFile(dir / "two.txt", Text(size, 2));
+  kav::bench::WriteBytes(dir / "one.txt", kav::bench::WordLines(size, 1));
+  kav::bench::WriteBytes(dir / "two.txt", kav::bench::WordLines(size, 2));
   SizeResult result;
-  for (int run = 0; run < runs; ++run) {
+  for (int run = -warmups; run < runs; ++run) {
     fs::remove(dir / "tool.out");
     fs::remove(dir / "window.out");
     // One after the other, the tool first, as the Qt bench runs them.
     const double tool = RunTool();
     const WindowRun w = RunWindow(env);
+    if (run < 0) {
+      std::fprintf(stderr, "  warm-up: tool %.0f ms, window %.0f ms, gap %.1f ms\n", tool,
+                   w.job_ms, w.longest_gap_ms);
+      continue;
+    }
     result.tool_ms.push_back(tool);
     result.window_ms.push_back(w.job_ms);
     result.ratio.push_back(w.job_ms / tool);
     result.longest_gap_ms = std::max(result.longest_gap_ms, w.longest_gap_ms);
-    result.same = result.same && ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
+    result.same = result.same && kav::bench::ReadBytes(dir / "tool.out") == kav::bench::ReadBytes(dir / "window.out");
     std::fprintf(stderr, "  run %d: tool %.0f ms, window %.0f ms, gap %.1f ms\n", run + 1,
                  tool, w.job_ms, w.longest_gap_ms);
   }
   return result;
-}
-
-std::vector<size_t> Sizes(const char* text) {
-  std::vector<size_t> sizes;
-  for (const char* p = text; *p != '\0';) {
-    char* end = nullptr;
-    sizes.push_back(std::strtoul(p, &end, 10));
-    p = *end == ',' ? end + 1 : end;
-  }
-  return sizes;
 }
 
 }  // namespace
@@ -205,9 +170,11 @@ int wmain(int argc, wchar_t** wargv) {
   }
   std::vector<size_t> sizes = {4, 16};
   int runs = 3;
+  int warmups = 1;
   for (size_t i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--sizes" || args[i] == "--size") sizes = Sizes(args[i + 1].c_str());
+    if (args[i] == "--sizes" || args[i] == "--size") sizes = kav::bench::ParseSizes(args[i + 1].c_str());
     if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
+    if (args[i] == "--warmups") warmups = std::max(0, std::atoi(args[i + 1].c_str()));
   }
 
   const fs::path dir =
@@ -218,12 +185,13 @@ int wmain(int argc, wchar_t** wargv) {
   auto env = kav::HostEnvForThisProgram();
 
   std::printf("%s\n", kav::bench::MachineLine().c_str());
-  std::printf("medians of %d runs; the gap: the worst run\n\n", runs);
+  std::printf("medians of %d runs after %d not counted; the gap: the worst run\n\n", runs,
+              warmups);
   std::printf("%-16s %9s %11s %13s %8s %12s %5s\n", "inputs", "tool ms", "window ms",
               "window/tool", "target", "longest gap", "same");
   bool all_same = true;
   for (size_t megabytes : sizes) {
-    const SizeResult r = RunSize(*env, dir, megabytes, runs);
+    const SizeResult r = RunSize(*env, dir, megabytes, warmups, runs);
     const std::string name = "2 x " + std::to_string(megabytes) + " MB";
     std::printf("%-16s %9.0f %11.0f %13.2f %8s %9.1f ms %5s\n", name.c_str(),
                 kav::bench::Median(r.tool_ms), kav::bench::Median(r.window_ms),

@@ -12,7 +12,12 @@
 //     before it), against the two inputs (target: at most 3 times);
 // and the machine it ran on.
 //
-//   window_bench [--sizes MB,MB,...] [--runs N] [--entries N]
+//   window_bench [--sizes MB,MB,...] [--runs N] [--warmups N] [--entries N]
+//
+// The first run of each size (--warmups) is not counted: it is the first to
+// touch much of the memory since the machine started, which a virtual
+// machine backs only then, in stalls of up to 100 ms that the tool's run
+// shows as much as the window's.
 //
 // With --entries, each file is N short lines instead (a list entry each), to
 // watch the lists with a million entries.
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "bench/support/machine.h"
+#include "bench/support/window_inputs.h"
 #include "platform/host_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
@@ -51,30 +57,6 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Lines of words from a small vocabulary, so that many lines share a length
-// and pair up.
-std::string Text(size_t size, uint64_t seed) {
-  std::mt19937_64 random(seed);
-  std::vector<std::string> words;
-  for (int i = 0; i < 5000; ++i) {
-    std::string word(2 + random() % 9, ' ');
-    for (char& c : word) c = static_cast<char>('a' + random() % 26);
-    words.push_back(word);
-  }
-  std::string text;
-  text.reserve(size + 128);
-  while (text.size() < size) {
-    const int count = 1 + static_cast<int>(random() % 10);
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) text += ' ';
-      text += words[random() % words.size()];
-    }
-    text += "\r\n";
-  }
-  text.resize(size);
-  return text;
-}
-
 // `count` lines of three random letters: as many list entries.
 std::string ShortLines(size_t count, uint64_t seed) {
   std::mt19937_64 random(seed);
@@ -85,16 +67,6 @@ std::string ShortLines(size_t count, uint64_t seed) {
     text += '\n';
   }
   return text;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 double RunTool(const std::vector<std::string>& args) {
@@ -175,38 +147,33 @@ struct SizeResult {
 };
 
 SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes, size_t entries,
-                   int runs) {
+                   int warmups, int runs) {
   const size_t size = megabytes << 20;
-  WriteFile(dir / "one.txt", entries > 0 ? ShortLines(entries, 1) : Text(size, 1));
-  WriteFile(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : Text(size, 2));
+  kav::bench::WriteBytes(dir / "one.txt", entries > 0 ? ShortLines(entries, 1) : kav::bench::WordLines(size, 1));
+  kav::bench::WriteBytes(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : kav::bench::WordLines(size, 2));
   SizeResult result;
-  for (int run = 0; run < runs; ++run) {
+  for (int run = -warmups; run < runs; ++run) {
     fs::remove(dir / "tool.out");
     fs::remove(dir / "window.out");
     const double tool = RunTool({VETRIX_CROSS, (dir / "one.txt").string(),
                                  (dir / "two.txt").string(), (dir / "tool.out").string(),
                                  "--split", "10", "--mode", "everything", "--seed", "1"});
     const WindowRun w = RunWindow(env);
+    if (run < 0) {
+      std::fprintf(stderr, "  warm-up: tool %.0f ms, window %.0f ms, gap %.1f ms\n", tool,
+                   w.job_ms, w.longest_gap_ms);
+      continue;
+    }
     result.tool_ms.push_back(tool);
     result.window_ms.push_back(w.job_ms);
     result.ratio.push_back(w.job_ms / tool);
     result.longest_gap_ms = std::max(result.longest_gap_ms, w.longest_gap_ms);
     result.held_mb = std::max(result.held_mb, w.held_mb);
-    result.same = result.same && ReadFile(dir / "tool.out") == ReadFile(dir / "window.out");
+    result.same = result.same && kav::bench::ReadBytes(dir / "tool.out") == kav::bench::ReadBytes(dir / "window.out");
     std::fprintf(stderr, "  run %d: tool %.0f ms, window %.0f ms, gap %.1f ms, held %.0f MB\n",
                  run + 1, tool, w.job_ms, w.longest_gap_ms, w.held_mb);
   }
   return result;
-}
-
-std::vector<size_t> Sizes(const char* text) {
-  std::vector<size_t> sizes;
-  for (const char* p = text; *p != '\0';) {
-    char* end = nullptr;
-    sizes.push_back(std::strtoul(p, &end, 10));
-    p = *end == ',' ? end + 1 : end;
-  }
-  return sizes;
 }
 
 }  // namespace
@@ -214,12 +181,14 @@ std::vector<size_t> Sizes(const char* text) {
 int main(int argc, char** argv) {
   std::vector<size_t> sizes = {4, 16, 64};
   int runs = 3;
+  int warmups = 1;
   size_t entries = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--sizes") == 0 || std::strcmp(argv[i], "--size") == 0) {
-      sizes = Sizes(argv[i + 1]);
+      sizes = kav::bench::ParseSizes(argv[i + 1]);
     }
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--warmups") == 0) warmups = std::max(0, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--entries") == 0) {
       entries = std::strtoul(argv[i + 1], nullptr, 10);
     }
@@ -237,12 +206,14 @@ int main(int argc, char** argv) {
   auto env = kav::HostEnvForThisProgram();
 
   std::printf("%s\n", kav::bench::MachineLine().c_str());
-  std::printf("medians of %d runs; the gap and the memory held: the worst run\n\n", runs);
+  std::printf("medians of %d runs after %d not counted; the gap and the memory held: the "
+              "worst run\n\n",
+              runs, warmups);
   std::printf("%-16s %9s %11s %13s %8s %12s %14s %5s\n", "inputs", "tool ms", "window ms",
               "window/tool", "target", "longest gap", "held / inputs", "same");
   bool all_same = true;
   for (size_t megabytes : sizes) {
-    const SizeResult r = RunSize(*env, dir, megabytes, entries, runs);
+    const SizeResult r = RunSize(*env, dir, megabytes, entries, warmups, runs);
     const double inputs_mb =
         static_cast<double>(fs::file_size(dir / "one.txt") + fs::file_size(dir / "two.txt")) /
         (1 << 20);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "workbench/form/list_rows.h"
 #include "workbench/win32/icon.h"
 
 namespace kav::win32 {
@@ -122,19 +123,6 @@ void RegisterClasses(WNDPROC window_proc) {
   }();
   (void)registered;
 }
-
-// What a list shows until a job attaches its own.
-class DesignList : public engine::ListView {
- public:
-  explicit DesignList(std::vector<std::string> entries) : entries_(std::move(entries)) {}
-  int64_t size() const override { return static_cast<int64_t>(entries_.size()); }
-  std::string_view at(int64_t position) const override {
-    return entries_[static_cast<size_t>(position)];
-  }
-
- private:
-  std::vector<std::string> entries_;
-};
 
 }  // namespace
 
@@ -307,7 +295,7 @@ void FormWindow::MakeControls() {
     SendMessageW(fixed, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_), FALSE);
   }
   auto design = [](std::vector<std::string> entries) {
-    return std::make_shared<DesignList>(std::move(entries));
+    return std::make_shared<form::FixedList>(std::move(entries));
   };
   lists_[static_cast<size_t>(ListId::kSegList1)] =
       std::make_unique<ListBox>(seg_list1, design({"SegList1"}));
