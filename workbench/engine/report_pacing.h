@@ -49,8 +49,8 @@ struct YieldSlices {
   // Where running them costs more (a slow window system: a pass under Wine
   // takes milliseconds), the wait is `cost_factor` times what a pass costs,
   // so that the window takes no more than a twelfth of the time; but the wait
-  // and a pass together stay within `events_max_ns`, so that the job never
-  // holds the window up for long.
+  // and the pass after it together stay within `events_max_ns`, so that the
+  // job never holds the window up for long.
   int cost_factor = 12;
   int64_t events_max_ns = 30'000'000;
   // A list box of many entries takes milliseconds to take a new count (under
@@ -89,15 +89,21 @@ class YieldPacer {
   // The window ran its events: the next slice starts now.
   void EventsRan() {
     events_ran_ns_ = clock_read_ns_ = clock_ns_();
-    // What a pass costs, smoothed: one slow pass (a list's first drawing)
-    // does not slow the window down for long.
+    // What a pass costs, with the lists and without, smoothed: one slow
+    // pass does not slow the window down for long.
     const int64_t pass = events_ran_ns_ - pass_started_ns_;
-    pass_ns_ = passes_++ == 0 ? pass : (3 * pass_ns_ + pass) / 4;
+    const int kind = pass_showed_lists_ ? 1 : 0;
+    pass_ns_[kind] = passes_[kind]++ == 0 ? pass : (3 * pass_ns_[kind] + pass) / 4;
+    // The costliest pass of late, for keeping the window's waits short: a
+    // list that took long to show may take long again, though the passes
+    // between found nothing to show.
+    peak_ns_[kind] = std::max(pass, peak_ns_[kind] - peak_ns_[kind] / 8);
   }
-  // How long the window lets the job run between two passes of its events.
-  int64_t events_wait_ns() const {
-    return std::clamp(slices_.cost_factor * pass_ns_, slices_.events_ns,
-                      std::max(slices_.events_ns, slices_.events_max_ns - pass_ns_));
+  // How long the window lets the job run before a pass of its events (one
+  // that shows the lists too when `lists`).
+  int64_t events_wait_ns(bool lists) const {
+    return std::clamp(slices_.cost_factor * pass_ns_[0], slices_.events_ns,
+                      std::max(slices_.events_ns, slices_.events_max_ns - peak_ns_[lists]));
   }
 
   int stride() const { return stride_; }
@@ -109,8 +115,12 @@ class YieldPacer {
   int64_t lists_shown_ns_ = 0;
   int64_t clock_read_ns_ = 0;
   int64_t pass_started_ns_ = 0;  // when the last pass of the events began
-  int64_t pass_ns_ = 0;          // what a pass costs, smoothed
-  int64_t passes_ = 0;
+  bool pass_showed_lists_ = false;
+  // What a pass costs, smoothed, and how many there were: without the lists
+  // and with them. The lists are the costly part under Wine.
+  int64_t pass_ns_[2] = {0, 0};
+  int64_t passes_[2] = {0, 0};
+  int64_t peak_ns_[2] = {0, 0};
   int stride_ = 1;     // yields between two clock readings
   int countdown_ = 1;  // yields until the next reading
 };
@@ -123,9 +133,11 @@ inline YieldAction YieldPacer::Yield() {
   if (since_reading < slices_.clock_min_ns && stride_ < slices_.max_stride) stride_ *= 2;
   if (since_reading > slices_.clock_max_ns && stride_ > 1) stride_ /= 2;
   countdown_ = stride_;
-  if (now - events_ran_ns_ < events_wait_ns()) return YieldAction::kNothing;
+  const bool lists = now - lists_shown_ns_ >= slices_.lists_ns;
+  if (now - events_ran_ns_ < events_wait_ns(lists)) return YieldAction::kNothing;
   pass_started_ns_ = now;
-  if (now - lists_shown_ns_ < slices_.lists_ns) return YieldAction::kRunEvents;
+  pass_showed_lists_ = lists;
+  if (!lists) return YieldAction::kRunEvents;
   lists_shown_ns_ = now;
   return YieldAction::kRunEventsLists;
 }

@@ -74,41 +74,52 @@ TEST(YieldPacerTest, EventsRunEveryFewMillisecondsAndListsLessOften) {
 }
 
 // A window whose passes are slow (a window system under Wine) runs them less
-// often, so that they take no more than a twelfth of the time, but a wait and a
-// pass together stay within 30 ms; a quick one keeps its 5 ms.
+// often, so that they take no more than a twelfth of the time, but a wait and
+// the pass after it together stay within 30 ms, a pass that shows the lists
+// (the costly part there) too; a quick window keeps its 5 ms.
 TEST(YieldPacerTest, SlowPassesRunLessOftenButNeverLeaveTheWindowLong) {
   const struct {
-    int64_t pass_ns;
-    int64_t wait_ms;          // between passes, once settled
-    int64_t most_percent;     // of the time in passes
+    int64_t pass_ns, lists_pass_ns;  // what a pass costs, without and with the lists
+    int64_t wait_ms, lists_wait_ms;  // before each kind of pass, once settled
+    int64_t most_percent;            // of the time in passes
   } cases[] = {
-      {200'000, 5, 5},    // 0.2 ms a pass: every 5 ms as ever
-      {2 * kMs, 24, 8},   // 2 ms: twelve times that
-      {4 * kMs, 26, 14},  // 4 ms: twelve times would hold the window too long
-      {10 * kMs, 20, 34},
+      {200'000, 200'000, 5, 5, 5},      // 0.2 ms a pass: every 5 ms as ever
+      {2 * kMs, 2 * kMs, 24, 24, 8},    // 2 ms: twelve times that
+      {4 * kMs, 4 * kMs, 26, 26, 14},   // 4 ms: twelve times would hold it too long
+      {10 * kMs, 10 * kMs, 20, 20, 34},
+      {2 * kMs, 12 * kMs, 24, 18, 18},  // the lists cost more: a shorter wait first
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pass_ns);
+    SCOPED_TRACE(::testing::Message() << c.pass_ns << " " << c.lists_pass_ns);
     FakeClock clock;
     YieldPacer pacer(clock.Reader());
     pacer.JobStarted();
     int64_t in_passes = 0, last_pass_end = 0;
-    std::vector<int64_t> waits;
+    std::vector<int64_t> waits, lists_waits;
     // One yield every 0.1 ms of the job's own work, for two seconds.
     const int64_t start = clock.now;
     while (clock.now - start < 2000 * kMs) {
       clock.now += 100'000;
-      if (pacer.Yield() == YieldAction::kNothing) continue;
-      waits.push_back(clock.now - last_pass_end);
-      clock.now += c.pass_ns;  // the window's pass
-      in_passes += c.pass_ns;
+      const YieldAction action = pacer.Yield();
+      if (action == YieldAction::kNothing) continue;
+      const bool lists = action == YieldAction::kRunEventsLists;
+      (lists ? lists_waits : waits).push_back(clock.now - last_pass_end);
+      const int64_t pass = lists ? c.lists_pass_ns : c.pass_ns;  // the window's pass
+      clock.now += pass;
+      in_passes += pass;
       last_pass_end = clock.now;
       pacer.EventsRan();
     }
     ASSERT_GT(waits.size(), 20u);
+    ASSERT_GT(lists_waits.size(), 5u);
+    // A clock reading may come up to a millisecond late.
     for (size_t i = waits.size() - 10; i < waits.size(); ++i) {
       EXPECT_GE(waits[i], c.wait_ms * kMs) << i;
-      EXPECT_LE(waits[i], (c.wait_ms + 1) * kMs) << i;  // a clock reading late
+      EXPECT_LE(waits[i], (c.wait_ms + 1) * kMs) << i;
+    }
+    for (size_t i = lists_waits.size() - 3; i < lists_waits.size(); ++i) {
+      EXPECT_GE(lists_waits[i], c.lists_wait_ms * kMs) << i;
+      EXPECT_LE(lists_waits[i], (c.lists_wait_ms + 1) * kMs) << i;
     }
     EXPECT_LE(in_passes * 100 / (clock.now - start), c.most_percent);
     // The next job starts with what the window's passes are known to cost.
