@@ -50,7 +50,8 @@ void ListBox::Publish() {
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, LB_SETCOUNT, Row(now), 0);
   if (selected != LB_ERR) {
-    const std::optional<int64_t> row = changes_.Follow(selected, now);
+    const std::optional<int64_t> row =
+        changes_.Follow(selected, now, ListChanges::OnRemoval::kGone);
     SendMessageW(hwnd_, LB_SETCURSEL, row ? Row(*row) : static_cast<WPARAM>(-1), 0);
   }
   if (top != LB_ERR) {

@@ -31,13 +31,17 @@ void ListChanges::Removed(int64_t position) {
   moves_.push_back({position, false});
 }
 
-std::optional<int64_t> ListChanges::Follow(int64_t row, int64_t size) const {
+std::optional<int64_t> ListChanges::Follow(int64_t row, int64_t size,
+                                           OnRemoval on_removal) const {
   if (!too_many_) {
     for (const Move& move : moves_) {
       if (move.inserted && move.position <= row) {
         ++row;
       } else if (!move.inserted && move.position < row) {
         --row;
+      } else if (!move.inserted && move.position == row &&
+                 on_removal == OnRemoval::kGone) {
+        return std::nullopt;
       }
     }
   }

@@ -21,12 +21,17 @@ class ListChanges {
   // Whether every change added an entry at the end: no row moved.
   bool only_appends() const { return moves_.empty() && !too_many_; }
 
+  // What becomes of a row whose entry was removed.
+  enum class OnRemoval {
+    kKeepPlace,  // the next entry takes its place (the top row)
+    kGone,       // nothing (the selected row, as a list box drops it)
+  };
   // Where `row` of the list as it was at the last Clear() stands in the
   // list now, which holds `size` entries. It moves with its entry; where its
-  // entry was removed it keeps its place, which the next entry takes. Past
-  // the changes it keeps, it keeps its place too. Nothing when that place
-  // is past the end.
-  std::optional<int64_t> Follow(int64_t row, int64_t size) const;
+  // entry was removed, `on_removal` says. Past the changes it keeps, it
+  // keeps its place. Nothing when that place is past the end.
+  std::optional<int64_t> Follow(int64_t row, int64_t size,
+                                OnRemoval on_removal = OnRemoval::kKeepPlace) const;
 
   void Clear();
 

@@ -61,6 +61,27 @@ TEST(ListChangesTest, ARowFollowsItsEntry) {
   }
 }
 
+// The selected row goes with its entry, as a list box drops the selection of
+// an entry deleted from it; the top row keeps its place.
+TEST(ListChangesTest, ASelectedRowGoesWithItsEntry) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::optional<int64_t> after;  // of row 2 in a list of 5
+  } cases[] = {
+      {"its own entry out", {Del(2)}, std::nullopt},
+      {"moved down, then out", {Ins(0), Del(3)}, std::nullopt},
+      {"moved up, then out", {Del(0), Del(1)}, std::nullopt},
+      {"an entry out before it, at its old place", {Ins(0), Del(2)}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t size = 5;
+    const ListChanges changes = Apply(size, c.steps);
+    EXPECT_EQ(changes.Follow(2, size, ListChanges::OnRemoval::kGone), c.after);
+  }
+}
+
 TEST(ListChangesTest, OnlyAppendsMoveNoRow) {
   int64_t size = 2;
   ListChanges changes = Apply(size, {Ins(2), Ins(3)});
