@@ -1,5 +1,7 @@
 #include "workbench/window/list_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +24,26 @@ int CellWidth(const QFontMetrics& metrics) {
   return std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
 }
 
+// What a screen reader learns of a list: that it is one, its name, and its
+// selected entry as its value. The rows are not offered one by one: a list
+// of a million entries would take as many objects.
+class ListBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit ListBoxAccessible(ListBox* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Value) return QAccessibleWidget::text(kind);
+    const auto* list = static_cast<const ListBox*>(widget());
+    const std::optional<int64_t> row = list->SelectedRow();
+    return row ? list->EntryText(*row) : QString();
+  }
+};
+
+QAccessibleInterface* MakeAccessible(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(ListBox::staticMetaObject.className())) return nullptr;
+  return new ListBoxAccessible(static_cast<ListBox*>(object));
+}
+
 }  // namespace
 
 ListBox::ListBox(std::vector<std::string> design, QWidget* parent)
@@ -32,6 +54,11 @@ ListBox::ListBox(std::vector<std::string> design, QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   UpdateScrollBar();
+  static const bool accessible = [] {
+    QAccessible::installFactory(&MakeAccessible);
+    return true;
+  }();
+  static_cast<void>(accessible);
 }
 
 void ListBox::Attach(std::shared_ptr<const engine::ListView> list) {
@@ -55,7 +82,13 @@ void ListBox::SelectRow(std::optional<int64_t> row) {
   rows_.Select(row);
   if (rows_.selected()) ScrollTo(*rows_.selected());
   viewport()->update();
-  if (rows_.selected() != before) emit SelectionChanged();
+  if (rows_.selected() == before) return;
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, rows_.selected() ? EntryText(*rows_.selected())
+                                                             : QString());
+    QAccessible::updateAccessibility(&event);
+  }
+  emit SelectionChanged();
 }
 
 int ListBox::RowHeight() const { return QFontMetrics(font()).height() + 2; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -119,6 +120,18 @@ TEST_F(ListBoxTest, AClickSelectsItsRowAndReportsItself) {
   EXPECT_EQ(box_.SelectedRow(), 1);
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST_F(ListBoxTest, AScreenReaderSeesAListAndItsSelectedEntry) {
+  Attach(3);
+  box_.setAccessibleName(QStringLiteral("Linkage: file 1"));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box_);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::List);
+  EXPECT_EQ(face->text(QAccessible::Name), "Linkage: file 1");
+  EXPECT_EQ(face->text(QAccessible::Value), "");
+  box_.SelectRow(2);
+  EXPECT_EQ(face->text(QAccessible::Value), "row 2");
 }
 
 TEST_F(ListBoxTest, TheWheelAndTheScrollBarMoveTheRowsInSight) {
