@@ -20,13 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/machine.h"
-#include "bench/support/window_inputs.h"
+#include "bench/support/window_runs.h"
 #include "platform/host_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/form/form.h"
@@ -38,7 +36,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using kav::form::InputField;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The tool as this system names it: a path of the building host ("/...") is
 // on Wine's drive Z:.
@@ -53,15 +53,16 @@ std::wstring ToolPath() {
 
 // The tool inherits this process's drive C: (KAV_DRIVE_C), the bench's folder.
 double RunTool() {
-  std::wstring command = L"\"" + ToolPath() +
-                         L"\" --split 10 --mode everything --seed 1 C:\\one.txt C:\\two.txt "
-                         L"C:\\tool.out";
+  std::wstring command =
+      L"\"" + ToolPath() +
+      L"\" --split 10 --mode everything --seed 1 C:\\one.txt C:\\two.txt "
+      L"C:\\tool.out";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const auto start = Clock::now();
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
     std::fprintf(stderr, "cannot start vetrix-cross.exe (error %lu)\n", GetLastError());
     std::exit(1);
   }
@@ -95,12 +96,7 @@ void CALLBACK TimerTick(HWND, UINT, UINT_PTR, DWORD) {
   last_run = now;
 }
 
-struct WindowRun {
-  double job_ms;
-  double longest_gap_ms;
-};
-
-WindowRun RunWindow(kav::Env& env) {
+kav::bench::WindowRun RunWindow(kav::Env& env) {
   kav::workbench::MemorySettingsStore store;
   kav::win32::FormWindow window;
   kav::form::Form form(env, store, window, SteadyNanoseconds);
@@ -124,41 +120,17 @@ WindowRun RunWindow(kav::Env& env) {
   KillTimer(nullptr, timer);
   window.PumpMessages();
   env.SetYieldHandler({});
-  return {Ms(end - start), longest_gap_ms};
+  return {Ms(end - start), longest_gap_ms, std::nullopt};  // memory is not measured here
 }
 
-struct SizeResult {
-  std::vector<double> tool_ms, window_ms, ratio;
-  double longest_gap_ms = 0;
-  bool same = true;
-};
-
-SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes, int warmups,
-                   int runs) {
+kav::bench::SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes,
+                               int warmups, int runs) {
   const size_t size = megabytes << 20;
   kav::bench::WriteBytes(dir / "one.txt", kav::bench::WordLines(size, 1));
   kav::bench::WriteBytes(dir / "two.txt", kav::bench::WordLines(size, 2));
-  SizeResult result;
-  for (int run = -warmups; run < runs; ++run) {
-    fs::remove(dir / "tool.out");
-    fs::remove(dir / "window.out");
-    // One after the other, the tool first, as the Qt bench runs them.
-    const double tool = RunTool();
-    const WindowRun w = RunWindow(env);
-    if (run < 0) {
-      std::fprintf(stderr, "  warm-up: tool %.0f ms, window %.0f ms, gap %.1f ms\n", tool,
-                   w.job_ms, w.longest_gap_ms);
-      continue;
-    }
-    result.tool_ms.push_back(tool);
-    result.window_ms.push_back(w.job_ms);
-    result.ratio.push_back(w.job_ms / tool);
-    result.longest_gap_ms = std::max(result.longest_gap_ms, w.longest_gap_ms);
-    result.same = result.same && kav::bench::ReadBytes(dir / "tool.out") == kav::bench::ReadBytes(dir / "window.out");
-    std::fprintf(stderr, "  run %d: tool %.0f ms, window %.0f ms, gap %.1f ms\n", run + 1,
-                 tool, w.job_ms, w.longest_gap_ms);
-  }
-  return result;
+  // One after the other, the tool first, as the Qt bench runs them.
+  return kav::bench::RunSideBySide(dir, warmups, runs, RunTool,
+                                   [&] { return RunWindow(env); });
 }
 
 }  // namespace
@@ -172,13 +144,14 @@ int wmain(int argc, wchar_t** wargv) {
   int runs = 3;
   int warmups = 1;
   for (size_t i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--sizes" || args[i] == "--size") sizes = kav::bench::ParseSizes(args[i + 1].c_str());
+    if (args[i] == "--sizes" || args[i] == "--size")
+      sizes = kav::bench::ParseSizes(args[i + 1].c_str());
     if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
     if (args[i] == "--warmups") warmups = std::max(0, std::atoi(args[i + 1].c_str()));
   }
 
-  const fs::path dir =
-      fs::temp_directory_path() / ("win32_window_bench_" + std::to_string(GetCurrentProcessId()));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("win32_window_bench_" + std::to_string(GetCurrentProcessId()));
   fs::create_directories(dir / "prog");
   SetEnvironmentVariableW(L"KAV_DRIVE_C", dir.wstring().c_str());
   SetEnvironmentVariableW(L"KAV_PROGRAM_DIR", (dir / "prog").wstring().c_str());
@@ -191,7 +164,7 @@ int wmain(int argc, wchar_t** wargv) {
               "window/tool", "target", "longest gap", "same");
   bool all_same = true;
   for (size_t megabytes : sizes) {
-    const SizeResult r = RunSize(*env, dir, megabytes, warmups, runs);
+    const kav::bench::SizeResult r = RunSize(*env, dir, megabytes, warmups, runs);
     const std::string name = "2 x " + std::to_string(megabytes) + " MB";
     std::printf("%-16s %9.0f %11.0f %13.2f %8s %9.1f ms %5s\n", name.c_str(),
                 kav::bench::Median(r.tool_ms), kav::bench::Median(r.window_ms),

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "bench/support/machine.h"
-#include "bench/support/window_inputs.h"
+#include "bench/support/window_runs.h"
 #include "platform/host_env.h"
 #include "workbench/core/settings_store.h"
 #include "workbench/window/window.h"
@@ -89,12 +89,6 @@ double RunTool(const std::vector<std::string>& args) {
   return ms;
 }
 
-struct WindowRun {
-  double job_ms;
-  double longest_gap_ms;
-  double held_mb;  // resident after the job, over before it
-};
-
 // This process's resident memory in MB.
 double ResidentMb() {
   std::ifstream status("/proc/self/status");
@@ -106,7 +100,7 @@ double ResidentMb() {
   return 0;
 }
 
-WindowRun RunWindow(kav::Env& env) {
+kav::bench::WindowRun RunWindow(kav::Env& env) {
   kav::workbench::MemorySettingsStore store;
   kav::window::Window window(env, store);
   window.show();
@@ -139,41 +133,22 @@ WindowRun RunWindow(kav::Env& env) {
   return {Ms(end - start), longest, ResidentMb() - before_mb};
 }
 
-struct SizeResult {
-  std::vector<double> tool_ms, window_ms, ratio;
-  double longest_gap_ms = 0;
-  double held_mb = 0;
-  bool same = true;
-};
-
-SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes, size_t entries,
-                   int warmups, int runs) {
+kav::bench::SizeResult RunSize(kav::Env& env, const fs::path& dir, size_t megabytes,
+                               size_t entries, int warmups, int runs) {
   const size_t size = megabytes << 20;
-  kav::bench::WriteBytes(dir / "one.txt", entries > 0 ? ShortLines(entries, 1) : kav::bench::WordLines(size, 1));
-  kav::bench::WriteBytes(dir / "two.txt", entries > 0 ? ShortLines(entries, 2) : kav::bench::WordLines(size, 2));
-  SizeResult result;
-  for (int run = -warmups; run < runs; ++run) {
-    fs::remove(dir / "tool.out");
-    fs::remove(dir / "window.out");
-    const double tool = RunTool({VETRIX_CROSS, (dir / "one.txt").string(),
-                                 (dir / "two.txt").string(), (dir / "tool.out").string(),
-                                 "--split", "10", "--mode", "everything", "--seed", "1"});
-    const WindowRun w = RunWindow(env);
-    if (run < 0) {
-      std::fprintf(stderr, "  warm-up: tool %.0f ms, window %.0f ms, gap %.1f ms\n", tool,
-                   w.job_ms, w.longest_gap_ms);
-      continue;
-    }
-    result.tool_ms.push_back(tool);
-    result.window_ms.push_back(w.job_ms);
-    result.ratio.push_back(w.job_ms / tool);
-    result.longest_gap_ms = std::max(result.longest_gap_ms, w.longest_gap_ms);
-    result.held_mb = std::max(result.held_mb, w.held_mb);
-    result.same = result.same && kav::bench::ReadBytes(dir / "tool.out") == kav::bench::ReadBytes(dir / "window.out");
-    std::fprintf(stderr, "  run %d: tool %.0f ms, window %.0f ms, gap %.1f ms, held %.0f MB\n",
-                 run + 1, tool, w.job_ms, w.longest_gap_ms, w.held_mb);
+  for (const int file : {1, 2}) {
+    kav::bench::WriteBytes(
+        dir / (file == 1 ? "one.txt" : "two.txt"),
+        entries > 0 ? ShortLines(entries, file) : kav::bench::WordLines(size, file));
   }
-  return result;
+  return kav::bench::RunSideBySide(
+      dir, warmups, runs,
+      [&] {
+        return RunTool({VETRIX_CROSS, (dir / "one.txt").string(),
+                        (dir / "two.txt").string(), (dir / "tool.out").string(),
+                        "--split", "10", "--mode", "everything", "--seed", "1"});
+      },
+      [&] { return RunWindow(env); });
 }
 
 }  // namespace
@@ -188,7 +163,8 @@ int main(int argc, char** argv) {
       sizes = kav::bench::ParseSizes(argv[i + 1]);
     }
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--warmups") == 0) warmups = std::max(0, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--warmups") == 0)
+      warmups = std::max(0, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--entries") == 0) {
       entries = std::strtoul(argv[i + 1], nullptr, 10);
     }
@@ -206,17 +182,19 @@ int main(int argc, char** argv) {
   auto env = kav::HostEnvForThisProgram();
 
   std::printf("%s\n", kav::bench::MachineLine().c_str());
-  std::printf("medians of %d runs after %d not counted; the gap and the memory held: the "
-              "worst run\n\n",
-              runs, warmups);
+  std::printf(
+      "medians of %d runs after %d not counted; the gap and the memory held: the "
+      "worst run\n\n",
+      runs, warmups);
   std::printf("%-16s %9s %11s %13s %8s %12s %14s %5s\n", "inputs", "tool ms", "window ms",
               "window/tool", "target", "longest gap", "held / inputs", "same");
   bool all_same = true;
   for (size_t megabytes : sizes) {
-    const SizeResult r = RunSize(*env, dir, megabytes, entries, warmups, runs);
-    const double inputs_mb =
-        static_cast<double>(fs::file_size(dir / "one.txt") + fs::file_size(dir / "two.txt")) /
-        (1 << 20);
+    const kav::bench::SizeResult r =
+        RunSize(*env, dir, megabytes, entries, warmups, runs);
+    const double inputs_mb = static_cast<double>(fs::file_size(dir / "one.txt") +
+                                                 fs::file_size(dir / "two.txt")) /
+                             (1 << 20);
     const std::string name = entries > 0 ? "2 x " + std::to_string(entries) + " lines"
                                          : "2 x " + std::to_string(megabytes) + " MB";
     std::printf("%-16s %9.0f %11.0f %13.2f %8s %9.1f ms %12.1f x %5s\n", name.c_str(),
@@ -227,6 +205,7 @@ int main(int argc, char** argv) {
     all_same = all_same && r.same;
   }
   fs::remove_all(dir);
-  std::printf("\ntargets: window/tool <= 1.1, longest gap <= 50 ms, held <= 3 x the inputs\n");
+  std::printf(
+      "\ntargets: window/tool <= 1.1, longest gap <= 50 ms, held <= 3 x the inputs\n");
   return all_same ? 0 : 1;
 }

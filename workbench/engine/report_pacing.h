@@ -19,10 +19,13 @@ namespace kav::engine {
 // last.
 class StepReports {
  public:
-  explicit StepReports(int64_t every) : every_(static_cast<size_t>(std::max<int64_t>(1, every))) {}
+  explicit StepReports(int64_t every)
+      : every_(static_cast<size_t>(std::max<int64_t>(1, every))) {}
 
   // Whether step `i` (from 0) is reported.
-  bool Due(size_t i, size_t count) const { return (i + 1) % every_ == 0 || i + 1 == count; }
+  bool Due(size_t i, size_t count) const {
+    return (i + 1) % every_ == 0 || i + 1 == count;
+  }
   // The first reported step at or after step `i`.
   size_t NextDue(size_t i, size_t count) const {
     assert(i < count);
@@ -102,8 +105,9 @@ class YieldPacer {
   // How long the window lets the job run before a pass of its events (one
   // that shows the lists too when `lists`).
   int64_t events_wait_ns(bool lists) const {
-    return std::clamp(slices_.cost_factor * pass_ns_[0], slices_.events_ns,
-                      std::max(slices_.events_ns, slices_.events_max_ns - peak_ns_[lists]));
+    return std::clamp(
+        slices_.cost_factor * pass_ns_[0], slices_.events_ns,
+        std::max(slices_.events_ns, slices_.events_max_ns - peak_ns_[lists]));
   }
 
   int stride() const { return stride_; }

@@ -6,11 +6,11 @@
 #define WORKBENCH_FORM_SHOWN_BYTES_H_
 
 #include <algorithm>
-#include <utility>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "workbench/engine/large_buffer.h"
 
@@ -32,7 +32,8 @@ class ShownBytes {
  public:
   std::string_view bytes() const {
     if (!followed_) return own_;
-    return std::string_view(followed_->data(), std::min(followed_size_, followed_->size()));
+    return std::string_view(followed_->data(),
+                            std::min(followed_size_, followed_->size()));
   }
   int64_t size() const { return static_cast<int64_t>(bytes().size()); }
 
@@ -74,7 +75,8 @@ class ShownBytes {
   // Shows `bytes`: the followed result whole, when they are it, else a copy.
   // False when the box holds these bytes already.
   bool Assign(std::string_view bytes) {
-    if (followed_ && bytes.data() == followed_->data() && bytes.size() == followed_->size()) {
+    if (followed_ && bytes.data() == followed_->data() &&
+        bytes.size() == followed_->size()) {
       followed_size_ = bytes.size();
     } else {
       if (!followed_ && bytes == own_) return false;
@@ -104,8 +106,7 @@ class ShownBytes {
   }
   std::string_view Selected() const {
     return bytes().substr(static_cast<size_t>(selection_start()),
-                                           static_cast<size_t>(selection_end() -
-                                                               selection_start()));
+                          static_cast<size_t>(selection_end() - selection_start()));
   }
   // Whether anything changed since the last call.
   bool TakeDirty() { return std::exchange(dirty_, false); }

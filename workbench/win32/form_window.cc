@@ -244,16 +244,17 @@ void FormWindow::MakeControls() {
               kFrame2.x + 5160, kFrame2.y + 360, 2415, 255);
   // Why a job stopped early; beside the result's label, empty otherwise. A
   // long message loses its middle, not its beginning.
-  HWND status = MakeControl(L"STATIC", kJobStatus, "",
-                            SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_NOTIFY | WS_CLIPSIBLINGS,
-                            0, kFrame2.x + 3840, kFrame2.y + 1680, 5055, 255);
+  HWND status =
+      MakeControl(L"STATIC", kJobStatus, "",
+                  SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_NOTIFY | WS_CLIPSIBLINGS,
+                  0, kFrame2.x + 3840, kFrame2.y + 1680, 5055, 255);
   // The whole of a message in a tooltip over the line.
   INITCOMMONCONTROLSEX common{sizeof common, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&common);
   status_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the controls
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -629,8 +630,8 @@ void FormWindow::PutCaption(const std::string& caption) {
 void FormWindow::ShowWindow() {
   const int before = sizes_;
   ::ShowWindow(hwnd_, hidden_state_ == WindowState::kMaximized   ? SW_SHOWMAXIMIZED
-                    : hidden_state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
-                                                               : SW_SHOWNORMAL);
+                      : hidden_state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
+                                                                 : SW_SHOWNORMAL);
   // The first showing is a Resize, whether or not the system sent one.
   if (sizes_ == before) OnSized();
   // As a form does, the first control in the Tab order has the focus.

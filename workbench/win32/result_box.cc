@@ -82,7 +82,7 @@ int ResultBox::VisibleRows() const {
 
 void ResultBox::UpdateScrollBar() {
   const int64_t columns = Columns();
-  const int64_t rows = (static_cast<int64_t>(shown_.bytes().size()) + columns - 1) / columns;
+  const int64_t rows = (shown_.size() + columns - 1) / columns;
   top_row_ = std::clamp<int64_t>(top_row_, 0, std::max<int64_t>(0, rows - VisibleRows()));
   SCROLLINFO info{};
   info.cbSize = sizeof info;
@@ -141,7 +141,7 @@ void ResultBox::Paint() {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   const int64_t columns = Columns();
-  const int64_t size = static_cast<int64_t>(shown_.bytes().size());
+  const int64_t size = shown_.size();
   // One cell per character, so every byte keeps its column even where a
   // glyph comes from another font.
   const std::vector<INT> cells(static_cast<size_t>(columns), cell_width_);
@@ -150,7 +150,7 @@ void ResultBox::Paint() {
     const int64_t begin = (top_row_ + r) * columns;
     if (begin >= size) break;
     const int64_t end = std::min(size, begin + columns);
-    const std::wstring text = DisplayText(std::string_view(shown_.bytes()).substr(
+    const std::wstring text = DisplayText(shown_.bytes().substr(
         static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
     ExtTextOutW(dc, 0, r * line_height_, 0, nullptr, text.data(),
                 static_cast<UINT>(text.size()), cells.data());
@@ -237,7 +237,8 @@ void ResultBox::KeyDown(WPARAM key) {
       return MoveCursor(control ? 0 : cursor - cursor % columns, extend);
     case VK_END:
       return MoveCursor(
-          control ? shown_.size() : std::min(shown_.size(), cursor - cursor % columns + columns),
+          control ? shown_.size()
+                  : std::min(shown_.size(), cursor - cursor % columns + columns),
           extend);
     default:
       return;

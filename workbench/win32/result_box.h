@@ -1,10 +1,9 @@
 // The result box: a read-only, multi-line view of the job's result with a
 // vertical scroll bar, one character per byte; its text can be selected with
-// the mouse or the keyboard and copied (Ctrl+C or its context menu). It wraps at its width and
-// paints only the rows in sight, so a result of megabytes that grows a piece
-// at a time stays cheap to show; the system's edit control recomputes its
-// whole text at every change, which took seconds a refresh at a few hundred
-// kilobytes.
+// the mouse or the keyboard and copied (Ctrl+C or its context menu). It wraps at its
+// width and paints only the rows in sight, so a result of megabytes that grows a piece at
+// a time stays cheap to show; the system's edit control recomputes its whole text at
+// every change, which took seconds a refresh at a few hundred kilobytes.
 #ifndef WORKBENCH_WIN32_RESULT_BOX_H_
 #define WORKBENCH_WIN32_RESULT_BOX_H_
 
@@ -13,7 +12,6 @@
 #include <string_view>
 
 #include "workbench/form/shown_bytes.h"
-
 #include "workbench/win32/windows_api.h"
 
 namespace kav::win32 {

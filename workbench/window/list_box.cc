@@ -29,7 +29,8 @@ int CellWidth(const QFontMetrics& metrics) {
 // of a million entries would take as many objects.
 class ListBoxAccessible : public QAccessibleWidget {
  public:
-  explicit ListBoxAccessible(ListBox* list) : QAccessibleWidget(list, QAccessible::List) {}
+  explicit ListBoxAccessible(ListBox* list)
+      : QAccessibleWidget(list, QAccessible::List) {}
 
   QString text(QAccessible::Text kind) const override {
     if (kind != QAccessible::Value) return QAccessibleWidget::text(kind);
@@ -84,8 +85,8 @@ void ListBox::SelectRow(std::optional<int64_t> row) {
   viewport()->update();
   if (rows_.selected() == before) return;
   if (QAccessible::isActive()) {
-    QAccessibleValueChangeEvent event(this, rows_.selected() ? EntryText(*rows_.selected())
-                                                             : QString());
+    QAccessibleValueChangeEvent event(
+        this, rows_.selected() ? EntryText(*rows_.selected()) : QString());
     QAccessible::updateAccessibility(&event);
   }
   emit SelectionChanged();
@@ -95,7 +96,9 @@ int ListBox::RowHeight() const { return QFontMetrics(font()).height() + 2; }
 
 int64_t ListBox::TopRow() const { return verticalScrollBar()->value(); }
 
-int ListBox::VisibleRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+int ListBox::VisibleRows() const {
+  return std::max(1, viewport()->height() / RowHeight());
+}
 
 QRect ListBox::RowRect(int64_t row) const {
   const int64_t place = row - TopRow();
@@ -149,7 +152,8 @@ void ListBox::paintEvent(QPaintEvent*) {
     const QRect area(0, static_cast<int>(row - top) * height, width, height);
     const bool selected = rows_.selected() == row;
     if (selected) painter.fillRect(area, palette().color(QPalette::Highlight));
-    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen(
+        palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QString text = DisplayText(rows_.Entry(row).substr(0, columns));
     const int baseline = area.top() + (height - metrics.height()) / 2 + metrics.ascent();
     // One cell per character, so every byte keeps its column even where a
@@ -179,14 +183,16 @@ void ListBox::scrollContentsBy(int, int) {
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton)
+    return QAbstractScrollArea::mousePressEvent(event);
   // A press below the last row selects nothing and keeps what was selected.
   pressed_ = RowAt(event->position().toPoint());
   if (pressed_) SelectRow(*pressed_);
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton)
+    return QAbstractScrollArea::mouseReleaseEvent(event);
   const std::optional<int64_t> pressed = pressed_;
   pressed_.reset();
   if (pressed && RowAt(event->position().toPoint()) == pressed) emit RowClicked();

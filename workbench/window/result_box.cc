@@ -60,7 +60,7 @@ int ResultBox::Columns() const { return std::max(1, viewport()->width() / CellWi
 void ResultBox::UpdateScrollBar() {
   const int line = LineHeight();
   const int64_t columns = Columns();
-  const int64_t rows = (static_cast<int64_t>(shown_.bytes().size()) + columns - 1) / columns;
+  const int64_t rows = (shown_.size() + columns - 1) / columns;
   const int visible = std::max(1, viewport()->height() / line);
   const int64_t top = std::max<int64_t>(0, rows - visible);
   verticalScrollBar()->setRange(0, static_cast<int>(std::min<int64_t>(top, INT32_MAX)));
@@ -83,7 +83,8 @@ void ResultBox::paintEvent(QPaintEvent*) {
   const int64_t columns = Columns();
   const int64_t first_row = verticalScrollBar()->value();
   const int visible = viewport()->height() / line + 1;
-  const int64_t size = static_cast<int64_t>(shown_.bytes().size());
+  const std::string_view bytes = shown_.bytes();
+  const auto size = static_cast<int64_t>(bytes.size());
   const int64_t selected_from = selection_start(), selected_to = selection_end();
   for (int r = 0; r < visible; ++r) {
     const int64_t begin = (first_row + r) * columns;
@@ -104,7 +105,7 @@ void ResultBox::paintEvent(QPaintEvent*) {
       painter.setPen(
           palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
       painter.drawText(QPointF(static_cast<double>((i - begin) * cell), baseline),
-                       QString(DisplayChar(static_cast<unsigned char>(shown_.bytes()[i]))));
+                       QString(DisplayChar(static_cast<unsigned char>(bytes[i]))));
     }
   }
 }

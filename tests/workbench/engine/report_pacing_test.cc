@@ -13,13 +13,10 @@ TEST(StepReportsTest, EveryNthStepAndTheLast) {
     size_t count;
     std::vector<size_t> due;
   } cases[] = {
-      {1, 4, {0, 1, 2, 3}},
-      {0, 3, {0, 1, 2}},   // taken as 1
-      {-7, 2, {0, 1}},     // taken as 1
-      {4, 10, {3, 7, 9}},  // the last step though it is no 4th
-      {4, 8, {3, 7}},
-      {256, 3, {2}},
-      {5, 1, {0}},
+      {1, 4, {0, 1, 2, 3}}, {0, 3, {0, 1, 2}},  // taken as 1
+      {-7, 2, {0, 1}},                          // taken as 1
+      {4, 10, {3, 7, 9}},                       // the last step though it is no 4th
+      {4, 8, {3, 7}},       {256, 3, {2}},     {5, 1, {0}},
   };
   for (const auto& c : cases) {
     const StepReports reports(c.every);
@@ -83,9 +80,9 @@ TEST(YieldPacerTest, SlowPassesRunLessOftenButNeverLeaveTheWindowLong) {
     int64_t wait_ms, lists_wait_ms;  // before each kind of pass, once settled
     int64_t most_percent;            // of the time in passes
   } cases[] = {
-      {200'000, 200'000, 5, 5, 5},      // 0.2 ms a pass: every 5 ms as ever
-      {2 * kMs, 2 * kMs, 24, 24, 8},    // 2 ms: twelve times that
-      {4 * kMs, 4 * kMs, 26, 26, 14},   // 4 ms: twelve times would hold it too long
+      {200'000, 200'000, 5, 5, 5},     // 0.2 ms a pass: every 5 ms as ever
+      {2 * kMs, 2 * kMs, 24, 24, 8},   // 2 ms: twelve times that
+      {4 * kMs, 4 * kMs, 26, 26, 14},  // 4 ms: twelve times would hold it too long
       {10 * kMs, 10 * kMs, 20, 20, 34},
       {2 * kMs, 12 * kMs, 24, 18, 18},  // the lists cost more: a shorter wait first
   };
@@ -143,8 +140,8 @@ TEST(YieldPacerTest, QuickStepsReadTheClockSeldomUntilAPhaseOrABreathStarts) {
     int stride_at_most;
   } cases[] = {
       {1'000, 100'000, 450, 256, 1024},  // 1 us steps: a reading every 256 or so
-      {100'000, 1'000, 400, 2, 8},          // 0.1 ms: a reading every few steps
-      {2'000'000, 100, 140, 1, 1},          // 2 ms: every step
+      {100'000, 1'000, 400, 2, 8},       // 0.1 ms: a reading every few steps
+      {2'000'000, 100, 140, 1, 1},       // 2 ms: every step
   };
   for (const auto& c : cases) {
     FakeClock clock;

@@ -48,8 +48,11 @@ TEST(ListChangesTest, ARowFollowsItsEntry) {
       {"an entry out after it", 5, {Del(4)}, 2, 2},
       {"its own entry out: the next takes its place", 5, {Del(2)}, 2, 2},
       {"in and out around it", 5, {Ins(0), Ins(0), Del(5), Ins(1), Del(0)}, 2, 4},
-      {"a sorted list growing before and after it", 3,
-       {Ins(0), Ins(4), Ins(2), Ins(6), Ins(0)}, 1, 4},
+      {"a sorted list growing before and after it",
+       3,
+       {Ins(0), Ins(4), Ins(2), Ins(6), Ins(0)},
+       1,
+       4},
       {"the list emptied", 3, {Del(0), Del(0), Del(0)}, 0, std::nullopt},
       {"its place gone past the end", 4, {Del(3), Del(2)}, 3, std::nullopt},
   };

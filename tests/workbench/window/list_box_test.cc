@@ -83,12 +83,18 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInSight) {
     Qt::Key key;
     int64_t to;
   } cases[] = {
-      {std::nullopt, Qt::Key_Down, 0}, {std::nullopt, Qt::Key_Up, 0},
-      {5, Qt::Key_Down, 6},            {5, Qt::Key_Up, 4},
-      {0, Qt::Key_Up, 0},              {99, Qt::Key_Down, 99},
-      {50, Qt::Key_PageDown, 50 + page}, {50, Qt::Key_PageUp, 50 - page},
-      {98, Qt::Key_PageDown, 99},      {1, Qt::Key_PageUp, 0},
-      {50, Qt::Key_Home, 0},           {std::nullopt, Qt::Key_End, 99},
+      {std::nullopt, Qt::Key_Down, 0},
+      {std::nullopt, Qt::Key_Up, 0},
+      {5, Qt::Key_Down, 6},
+      {5, Qt::Key_Up, 4},
+      {0, Qt::Key_Up, 0},
+      {99, Qt::Key_Down, 99},
+      {50, Qt::Key_PageDown, 50 + page},
+      {50, Qt::Key_PageUp, 50 - page},
+      {98, Qt::Key_PageDown, 99},
+      {1, Qt::Key_PageUp, 0},
+      {50, Qt::Key_Home, 0},
+      {std::nullopt, Qt::Key_End, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.from.value_or(-1) << " key " << c.key);
@@ -142,8 +148,9 @@ TEST_F(ListBoxTest, TheWheelAndTheScrollBarMoveTheRowsInSight) {
   EXPECT_EQ(box_.RowAt(box_.RowRect(400).center()), 400);
   EXPECT_FALSE(box_.RowRect(399).isValid());
   const QPointF inside = box_.viewport()->rect().center();
-  QWheelEvent down(inside, box_.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
-                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent down(inside, box_.viewport()->mapToGlobal(inside), QPoint(),
+                   QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
   QApplication::sendEvent(box_.viewport(), &down);
   EXPECT_EQ(box_.TopRow(), 400 + QApplication::wheelScrollLines());
   list_->reads = 0;
